@@ -99,7 +99,7 @@ void Dataset::fetch(db::RowSink &sink)
 {
     if (!m_connection)
         throw DatasetError(QStringLiteral("%1: nema veze sa bazom podataka").arg(objectName()));
-    m_connection->query(m_commandText, {}, sink);
+    m_connection->query(m_commandText, m_params, sink);
 }
 
 void Dataset::open()
@@ -138,6 +138,16 @@ void Dataset::open()
 
 void Dataset::close()
 {
+    closeKeepingSort();
+    const QString ordered = indexSort();
+    if (m_sort != ordered) {
+        m_sort = ordered;
+        emit sortChanged(m_sort);
+    }
+}
+
+void Dataset::closeKeepingSort()
+{
     if (!active())
         return;
     m_buffer.clear();
@@ -159,9 +169,20 @@ void Dataset::close()
 void Dataset::requery()
 {
     checkActive();
+    reopen(m_params);
+}
+
+void Dataset::reopen(const db::Params &params)
+{
     checkBrowseMode();
-    close();
+    closeKeepingSort();
+    m_params = params;
     open();
+}
+
+QString Dataset::indexSort() const
+{
+    return keyFieldList().join(QStringLiteral(", "));
 }
 
 void Dataset::rebuildFields()
@@ -351,7 +372,7 @@ void Dataset::setCurrentValue(int column, const QVariant &value)
     m_buffer[column] = coerced;
     m_changed[size_t(column)] = true;
     if (m_disabled == 0)
-        emit rowChanged(m_current);
+        emit valueChanged(m_current, column);
 }
 
 QVariant Dataset::valueAt(int position, int column) const
@@ -474,9 +495,11 @@ QList<int> Dataset::tableColumns(const QString &table) const
     return result;
 }
 
-QList<int> Dataset::keyColumns(const QString &table) const
+QList<int> Dataset::keyColumns(const QString &table, bool *primary) const
 {
     const QList<int> columns = tableColumns(table);
+    if (primary)
+        *primary = false;
     QList<int> keys;
     for (const QString &key : m_connection->primaryKey(table)) {
         int found = -1;
@@ -490,7 +513,20 @@ QList<int> Dataset::keyColumns(const QString &table) const
             return columns; // a key column the statement does not read: every column identifies the row
         keys.append(found);
     }
-    return keys.isEmpty() ? columns : keys;
+    if (keys.isEmpty())
+        return columns;
+    if (primary)
+        *primary = true;
+    return keys;
+}
+
+QString Dataset::sameAs(bool primary) const
+{
+    // A key column is never NULL: "=" lets the server use the key's index.
+    // Other columns may be, and NULL must match NULL.
+    if (primary)
+        return QStringLiteral(" = ?");
+    return m_connection->backend() == db::Backend::PostgreSQL ? QStringLiteral(" IS NOT DISTINCT FROM ?") : QStringLiteral(" IS ?");
 }
 
 void Dataset::post()
@@ -555,8 +591,6 @@ void Dataset::postUpdate()
     }
     if (changed.isEmpty())
         return;
-    const bool pg = m_connection->backend() == db::Backend::PostgreSQL;
-    const QString same = pg ? QStringLiteral(" IS NOT DISTINCT FROM ?") : QStringLiteral(" IS ?");
     QStringList sets;
     QStringList where;
     db::Params setParams;
@@ -567,13 +601,16 @@ void Dataset::postUpdate()
     }
     // The row as it was read: its key, and the old values of what changed, so a
     // row another workstation changed or removed in the meantime is not overwritten.
-    QList<int> criteria = keyColumns(table);
-    for (const int c : changed) {
-        if (!criteria.contains(c))
-            criteria.append(c);
+    bool primary = false;
+    const QList<int> keys = keyColumns(table, &primary);
+    for (const int c : keys) {
+        where << m_connection->quoteIdentifier(m_columns[size_t(c)].info().baseColumn) + sameAs(primary);
+        whereParams << parameterValue(m_original[c]);
     }
-    for (const int c : criteria) {
-        where << m_connection->quoteIdentifier(m_columns[size_t(c)].info().baseColumn) + same;
+    for (const int c : changed) {
+        if (keys.contains(c))
+            continue;
+        where << m_connection->quoteIdentifier(m_columns[size_t(c)].info().baseColumn) + sameAs(false);
         whereParams << parameterValue(m_original[c]);
     }
     const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
@@ -596,10 +633,9 @@ void Dataset::deleteRecord()
     const uint32_t row = m_view[size_t(m_current)];
     QStringList where;
     db::Params params;
-    const bool pg = m_connection->backend() == db::Backend::PostgreSQL;
-    for (const int c : keyColumns(table)) {
-        where << m_connection->quoteIdentifier(m_columns[size_t(c)].info().baseColumn)
-                     + (pg ? QStringLiteral(" IS NOT DISTINCT FROM ?") : QStringLiteral(" IS ?"));
+    bool primary = false;
+    for (const int c : keyColumns(table, &primary)) {
+        where << m_connection->quoteIdentifier(m_columns[size_t(c)].info().baseColumn) + sameAs(primary);
         params << parameterValue(m_columns[size_t(c)].value(row));
     }
     if (where.isEmpty())
@@ -874,19 +910,24 @@ void Dataset::applyOrder()
 void Dataset::setSort(const QString &sort)
 {
     if (!active()) {
-        parseSort(QString()); // nothing to check against yet
-        m_sort = sort.trimmed();
+        if (m_sort != sort.trimmed()) {
+            m_sort = sort.trimmed();
+            emit sortChanged(m_sort);
+        }
         return;
     }
     std::vector<SortKey> keys = parseSort(sort); // throws before anything changes
     checkBrowseMode();
     const qint64 row = storeRowAt(m_current);
+    const bool changed = m_sort != sort.trimmed();
     m_sort = sort.trimmed();
     m_sortKeys = std::move(keys);
     applyOrder();
     const auto it = std::find(m_view.begin(), m_view.end(), uint32_t(row));
     m_current = it == m_view.end() ? (m_view.empty() ? -1 : 0) : int(it - m_view.begin());
     emitReset();
+    if (changed)
+        emit sortChanged(m_sort);
 }
 
 void Dataset::setIndexFieldNames(const QString &names)
@@ -918,12 +959,15 @@ void Dataset::setFiltered(bool filtered)
             return c < 0 ? nullptr : &m_columns[size_t(c)];
         });
     checkBrowseMode();
+    const qint64 row = storeRowAt(m_current);
     m_filtered = filtered;
     m_filter = std::move(expression);
     applyFilter(); // the order stays
-    m_current = m_view.empty() ? -1 : 0;
-    m_bof = true;
-    m_eof = m_view.empty();
+    // The current row stays current while the filter lets it through.
+    const auto it = std::find(m_view.begin(), m_view.end(), uint32_t(row));
+    m_current = m_view.empty() ? -1 : it == m_view.end() ? 0 : int(it - m_view.begin());
+    m_bof = m_current <= 0;
+    m_eof = m_view.empty() || m_current == recordCount() - 1;
     emitReset();
 }
 

@@ -45,6 +45,9 @@ public:
     // The statement in the program's dialect.
     void setCommandText(const QString &sql) { m_commandText = sql; }
     const QString &commandText() const { return m_commandText; }
+    // Values of the statement's "?" marks, bound when it runs.
+    void setParams(const db::Params &params) { m_params = params; }
+    const db::Params &params() const { return m_params; }
     void setConnection(db::Connection *connection) { m_connection = connection; }
     db::Connection *connection() const { return m_connection; }
 
@@ -53,12 +56,15 @@ public:
     const QList<FieldDef> &declaredFields() const { return m_declared; }
 
     void open();
+    // Closing ends a client sort: the next open shows the rows in the index order.
     void close();
     bool active() const { return m_state != DatasetState::Inactive; }
     DatasetState state() const { return m_state; }
     bool isEditing() const { return m_state == DatasetState::Edit || m_state == DatasetState::Insert; }
     // Re-runs the statement; filter and sort stay, the first row becomes current.
     void requery();
+    // Runs the statement again with other parameter values; filter and sort stay.
+    void reopen(const db::Params &params);
 
     int recordCount() const;
     // 1-based; 0 when there is no current row.
@@ -95,6 +101,8 @@ public:
     // "A;B": the key fields; sorts ascending by them.
     void setIndexFieldNames(const QString &names);
     const QString &indexFieldNames() const { return m_indexFieldNames; }
+    // The sort of the index fields, "A, B": the order the dataset opens in.
+    QString indexSort() const;
 
     void setFilter(const QString &filter);
     const QString &filter() const { return m_filterText; }
@@ -134,6 +142,10 @@ signals:
     void reset();
     void currentChanged(int position);
     void rowChanged(int position);
+    // One value of the row being edited changed.
+    void valueChanged(int position, int column);
+    // The sort in force changed (a title click, an insert, a close).
+    void sortChanged(const QString &sort);
     void rowInserted(int position);
     void rowRemoved(int position);
     void stateChanged(velmora::data::DatasetState state);
@@ -154,6 +166,7 @@ private:
     QVariant currentValue(int column) const;
     void setCurrentValue(int column, const QVariant &value);
     void checkActive() const;
+    void closeKeepingSort();
     void checkBrowseMode();
     void setState(DatasetState state);
     void rebuildFields();
@@ -173,9 +186,13 @@ private:
     void postInsert();
     void postUpdate();
     QList<int> tableColumns(const QString &table) const;
-    QList<int> keyColumns(const QString &table) const;
+    // The columns that identify a row of the table: its primary key, or (for a
+    // table without one the statement reads whole) every column, then *primary is false.
+    QList<int> keyColumns(const QString &table, bool *primary = nullptr) const;
+    QString sameAs(bool primary) const;
 
     QString m_commandText;
+    db::Params m_params;
     db::Connection *m_connection = nullptr;
     QList<FieldDef> m_declared;
     QList<Field *> m_fields;

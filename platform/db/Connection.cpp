@@ -2,15 +2,22 @@
 
 #include "Dialect.h"
 
+#include <QLoggingCategory>
+
+// QT_LOGGING_RULES="velmora.db.sql.debug=true" logs every statement as the program wrote it.
+Q_LOGGING_CATEGORY(lcStatements, "velmora.db.sql", QtWarningMsg)
+
 namespace velmora::db {
 
 void Connection::query(const QString &sql, const Params &params, RowSink &sink)
 {
+    qCDebug(lcStatements).noquote() << sql;
     queryNative(dialect::rewrite(sql, backend()), params, sink);
 }
 
 qint64 Connection::execute(const QString &sql, const Params &params)
 {
+    qCDebug(lcStatements).noquote() << sql;
     return executeNative(dialect::rewrite(sql, backend()), params);
 }
 

@@ -16,6 +16,12 @@ DbError::DbError(const QString &message, const QString &sql, const QString &code
     qCDebug(lcDatabaseErrors).noquote() << message << "|" << code << "|" << sql;
 }
 
+bool DbError::isUniqueViolation() const
+{
+    // PostgreSQL's SQLSTATE, or SQLite's extended codes for a primary and a unique key.
+    return m_code == QLatin1String("23505") || m_code == QLatin1String("1555") || m_code == QLatin1String("2067");
+}
+
 DbError referencedDeleteError(const QString &serverMessage, const QString &sql, const QString &code)
 {
     return DbError(QStringLiteral("DELETE refused: other rows refer to this row (%1)").arg(serverMessage), sql, code);

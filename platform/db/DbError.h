@@ -14,6 +14,8 @@ public:
     const QString &message() const { return m_message; }
     const QString &sql() const { return m_sql; }   // the statement as sent, for the log
     const QString &code() const { return m_code; } // SQLSTATE or SQLite extended code
+    // A row with the same primary or unique key exists (another workstation took the key first).
+    bool isUniqueViolation() const;
 
 private:
     QString m_message;

@@ -101,8 +101,16 @@ PgConnection::PgConnection(const QString &conninfo)
         m_conn = nullptr;
         throw DbError(message, QString(), QStringLiteral("08001"));
     }
-    executeScript(QStringLiteral("SET client_encoding = 'UTF8'; SET DateStyle = 'ISO, YMD'; SET client_min_messages = warning"));
-    setTimeout(120);
+    try {
+        // Backslashes in literals are letters, whatever the server or the database defaults to.
+        executeScript(QStringLiteral("SET client_encoding = 'UTF8'; SET DateStyle = 'ISO, YMD'; SET client_min_messages = warning; "
+                                     "SET standard_conforming_strings = on"));
+        setTimeout(120);
+    } catch (...) {
+        PQfinish(m_conn); // a constructor that throws runs no destructor
+        m_conn = nullptr;
+        throw;
+    }
 }
 
 PgConnection::~PgConnection()

@@ -4,6 +4,7 @@
 #include "Dialect.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 
@@ -119,8 +120,16 @@ SqliteConnection::SqliteConnection(const QString &path, OpenMode mode)
                                nullptr, nullptr);
     sqlite3_progress_handler(m_db, 20000, progressHandler, this);
     setTimeout(120);
-    // Two connections of one program share the file: readers never wait for the writer.
-    executeScript(QStringLiteral("PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"));
+    try {
+        // Two connections of one program share the file: readers never wait for the writer.
+        executeScript(QStringLiteral("PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"));
+    } catch (const DbError &error) {
+        sqlite3_close_v2(m_db); // a constructor that throws runs no destructor
+        m_db = nullptr;
+        if (error.code() == QString::number(SQLITE_NOTADB))
+            throw DbError(QStringLiteral("Datoteka %1 nije baza podataka.").arg(QDir::toNativeSeparators(path)), QString(), error.code());
+        throw;
+    }
 }
 
 SqliteConnection::~SqliteConnection()

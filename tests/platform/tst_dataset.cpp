@@ -1,6 +1,7 @@
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetError.h"
 #include "platform/core/Formatting.h"
+#include "support/StatementLog.h"
 #include "support/TestDatabase.h"
 
 #include <QSignalSpy>
@@ -195,6 +196,68 @@ private slots:
         other->execute(QStringLiteral("delete from GRAD where ID = 4"));
         QVERIFY_THROWS_EXCEPTION(db::DbError, d.deleteRecord());
         QCOMPARE(d.recordCount(), kPlaces.size());
+    }
+
+    void updateAndDeleteFindTheRowByItsKey()
+    {
+        // The server finds a saved or deleted row through its primary key's
+        // index, not by reading the whole table.
+        Dataset &d = *m_grad;
+        db::Connection &c = m_db->connection();
+        const bool pg = test::currentBackend() == db::Backend::PostgreSQL;
+        if (pg)
+            c.executeScript(QStringLiteral("SET enable_seqscan = off"));
+        const test::StatementLog log;
+        QVERIFY(d.locate(QStringLiteral("ID"), {4}, 0));
+        d.edit();
+        d.fieldByName(QStringLiteral("MESTO"))->setValue(QStringLiteral("Cerovac Gornji"));
+        d.post();
+        const QString update = log.last(QStringLiteral("UPDATE"));
+        QVERIFY2(!update.isEmpty(), "no UPDATE was logged");
+        // The changed column's old value still guards against a lost update.
+        const db::Params updateParams = {QStringLiteral("Cerovac Gornji"), 4, QStringLiteral("Cerovac")};
+        d.deleteRecord();
+        const QString remove = log.last(QStringLiteral("DELETE"));
+        const QString explain = pg ? QStringLiteral("EXPLAIN ") : QStringLiteral("EXPLAIN QUERY PLAN ");
+        for (const auto &[sql, params] : {std::pair{update, updateParams}, std::pair{remove, db::Params{4}}}) {
+            QStringList plan;
+            for (const QVariantList &row : c.selectRows(explain + sql, params))
+                plan << row.last().toString();
+            const QString text = plan.join(u'\n');
+            QVERIFY2(text.contains(QStringLiteral("Index")) || text.contains(QStringLiteral("USING INDEX"))
+                         || text.contains(QStringLiteral("PRIMARY KEY")),
+                     qPrintable(sql + u'\n' + text));
+            QVERIFY2(!text.contains(QStringLiteral("Seq Scan")) && !text.contains(QStringLiteral("SCAN GRAD")), qPrintable(sql + u'\n' + text));
+        }
+    }
+
+    void parametersAndTheOrderAcrossReopens()
+    {
+        Dataset d(QStringLiteral("adsOdDo"));
+        d.setConnection(&m_db->connection());
+        d.setCommandText(QStringLiteral("select * from GRAD where ID >= ? and ID <= ?"));
+        d.setIndexFieldNames(QStringLiteral("ID"));
+        d.setParams({2, 5});
+        d.open();
+        QCOMPARE(d.recordCount(), 4);
+        QSignalSpy sorts(&d, &Dataset::sortChanged);
+        d.setSort(QStringLiteral("MESTO DESC"));
+        QCOMPARE(column(d, QStringLiteral("MESTO")).first(), QStringLiteral("Đakovica"));
+        // Other values for the marks: the sort stays, as after a refresh.
+        d.reopen({7, 11});
+        QCOMPARE(d.recordCount(), 5);
+        QCOMPARE(d.sort(), QStringLiteral("MESTO DESC"));
+        QCOMPARE(column(d, QStringLiteral("MESTO")), (QStringList{QStringLiteral("Žabalj"), QStringLiteral("Zaječar"), QStringLiteral("beograd"),
+                                                                  QStringLiteral("Beočin"), QString()}));
+        d.requery();
+        QCOMPARE(d.sort(), QStringLiteral("MESTO DESC"));
+        // Closing ends the client sort: the next opening is in the index order.
+        d.close();
+        QCOMPARE(d.sort(), QStringLiteral("ID"));
+        QCOMPARE(sorts.size(), 2);
+        QCOMPARE(sorts.last().first().toString(), QStringLiteral("ID"));
+        d.open();
+        QCOMPARE(d.fieldByName(QStringLiteral("ID"))->asInteger(), 7);
     }
 
     void deleteRemovesTheRowOfTheUniqueTable()

@@ -1,10 +1,23 @@
 #include "platform/db/ConnectionString.h"
+#include "platform/db/Dialect.h"
+#include "platform/db/Transaction.h"
 #include "support/TestDatabase.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTest>
 
 using namespace velmora;
 using db::Backend;
+
+namespace {
+
+int openFileDescriptors()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
+}
+
+} // namespace
 
 class tst_Drivers : public QObject {
     Q_OBJECT
@@ -153,6 +166,80 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(db::DbError, c.selectRows(slow));
         // The connection is still usable.
         QCOMPARE(c.selectValue(QStringLiteral("select 1")).toInt(), 1);
+    }
+
+    void backslashesAreLettersWhateverTheServerDefault()
+    {
+        test::TestDatabase database(test::currentBackend());
+        if (test::currentBackend() == Backend::PostgreSQL)
+            database.connection().executeScript(
+                QStringLiteral("ALTER DATABASE %1 SET standard_conforming_strings = off").arg(database.name()));
+        const auto c = database.openAnother(); // a session that starts with the database's default
+        const QStringList names = {QStringLiteral("O\\'Brajen"), QStringLiteral("O'Brajen"), QStringLiteral("O\\"), QStringLiteral("\\'")};
+        for (int i = 0; i < names.size(); ++i)
+            c->execute(QStringLiteral("insert into GRAD (ID, MESTO) values (?, ?)"), {i + 1, names[i]});
+        for (int i = 0; i < names.size(); ++i) {
+            // Bound, and as a literal of the program's own statements: each finds itself alone.
+            QCOMPARE(c->selectRows(QStringLiteral("select ID from GRAD where MESTO = ?"), {names[i]}).size(), 1);
+            const auto rows = c->selectRows(QStringLiteral("select ID from GRAD where MESTO = N") + db::dialect::quoteString(names[i]));
+            QCOMPARE(rows.size(), 1);
+            QCOMPARE(rows.first().value(0).toInt(), i + 1);
+        }
+    }
+
+    void notADatabaseLeavesNothingOpen()
+    {
+        test::TestDatabase database(test::currentBackend(), false);
+        const int before = openFileDescriptors();
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            try {
+                if (test::currentBackend() == Backend::SQLite) {
+                    // A file in Baze/ that is some other program's.
+                    const QString path = database.embeddedFolder() + QStringLiteral("/beleske.db");
+                    QFile file(path);
+                    QVERIFY(file.open(QIODevice::WriteOnly));
+                    file.write(QByteArray("Ovo nije baza podataka, samo beleške lekara.\n").repeated(100));
+                    file.close();
+                    db::openTarget(QStringLiteral("sqlite:") + path, false);
+                } else {
+                    db::openTarget(QStringLiteral("postgresql://postgres@%1:%2/nema_takve_baze").arg(test::postgresHost()).arg(test::postgresPort()),
+                                   false);
+                }
+                QFAIL("opened what is no database");
+            } catch (const db::DbError &error) {
+                if (test::currentBackend() == Backend::SQLite)
+                    QVERIFY2(error.message().contains(QStringLiteral("nije baza podataka")), qPrintable(error.message()));
+            }
+        }
+        QCOMPARE(openFileDescriptors(), before);
+    }
+
+    void transactionHoldsTogether()
+    {
+        test::TestDatabase database(test::currentBackend());
+        db::Connection &c = database.connection();
+        {
+            db::Transaction tx(c);
+            c.execute(QStringLiteral("insert into STATUS (ID, NAZIV) values (1, N'Penzioner')"));
+            c.execute(QStringLiteral("insert into STATUS (ID, NAZIV) values (2, N'Student')"));
+        } // no commit: nothing stays
+        QCOMPARE(c.selectValue(QStringLiteral("select count(*) from STATUS")).toInt(), 0);
+        try {
+            db::Transaction tx(c);
+            c.execute(QStringLiteral("insert into STATUS (ID, NAZIV) values (1, N'Penzioner')"));
+            c.execute(QStringLiteral("insert into STATUS (ID, NAZIV) values (1, N'Dvaput')"));
+            tx.commit();
+            QFAIL("a duplicate key was taken");
+        } catch (const db::DbError &error) {
+            QVERIFY(error.isUniqueViolation());
+        }
+        QCOMPARE(c.selectValue(QStringLiteral("select count(*) from STATUS")).toInt(), 0);
+        {
+            db::Transaction tx(c);
+            c.execute(QStringLiteral("insert into STATUS (ID, NAZIV) values (1, N'Penzioner')"));
+            tx.commit();
+        }
+        QCOMPARE(database.openAnother()->selectValue(QStringLiteral("select count(*) from STATUS")).toInt(), 1);
     }
 
     void connectionStrings()
