@@ -24,9 +24,18 @@ QString objectTypeName(const QObject *origin)
     // Events reach top-level widgets through their platform window; name the widget.
     if (const auto *window = qobject_cast<const QWindow *>(origin)) {
         for (QWidget *widget : QApplication::topLevelWidgets()) {
-            if (widget->windowHandle() == window)
-                return QString::fromLatin1(widget->metaObject()->className());
+            if (widget->windowHandle() == window) {
+                origin = widget;
+                break;
+            }
         }
+    }
+    // An action or a Qt control is named by the first of the program's own
+    // objects above it: "TfGrad", not "QAction" or "velmora::TfGrad".
+    for (const QObject *o = origin; o; o = o->parent()) {
+        const QString name = QString::fromLatin1(o->metaObject()->className());
+        if (name.startsWith(QLatin1String("velmora::")))
+            return name.mid(name.lastIndexOf(u':') + 1);
     }
     return QString::fromLatin1(origin->metaObject()->className());
 }

@@ -4,6 +4,8 @@
 
 #include <exception>
 #include <stdexcept>
+#include <type_traits>
+#include <utility>
 
 class QObject;
 
@@ -34,5 +36,23 @@ QString objectTypeName(const QObject *origin);
 // warning with OK, and lets the program go on.
 void reportError(const std::exception &error, const QObject *origin);
 void reportError(const QString &message, const QObject *origin);
+
+// A handler to connect to a signal: what it raises is reported here, where it
+// was connected, and never crosses the signal back into Qt. The handler takes
+// all of the signal's arguments or none.
+template <class Handler>
+auto guarded(const QObject *origin, Handler handler)
+{
+    return [origin, handler = std::move(handler)](auto &&...args) -> void {
+        try {
+            if constexpr (std::is_invocable_v<const Handler &, decltype(args)...>)
+                handler(std::forward<decltype(args)>(args)...);
+            else
+                handler();
+        } catch (const std::exception &error) {
+            reportError(error, origin);
+        }
+    };
+}
 
 } // namespace velmora

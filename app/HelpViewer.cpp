@@ -39,11 +39,15 @@ public:
         connect(close, &QPushButton::clicked, this, &QDialog::accept);
         layout->addWidget(close, 0, Qt::AlignRight);
     }
-    void open(const QString &path)
+    void open(const QString &path, const QString &section)
     {
         m_browser->setSearchPaths({QFileInfo(path).absolutePath()});
-        m_browser->setSource(QUrl::fromLocalFile(path));
+        QUrl url = QUrl::fromLocalFile(path);
+        if (!section.isEmpty())
+            url.setFragment(section);
+        m_browser->setSource(url);
     }
+    QString shownSection() const { return m_browser->source().fragment(); }
 
 private:
     QTextBrowser *m_browser;
@@ -63,7 +67,7 @@ QString helpFolder()
 
 QString topicPath(const QString &topic)
 {
-    return helpFolder() + topic + QStringLiteral(".html");
+    return helpFolder() + topic.section(u'#', 0, 0) + QStringLiteral(".html");
 }
 
 void showTopic(const QString &topic, QWidget *parent)
@@ -74,7 +78,7 @@ void showTopic(const QString &topic, QWidget *parent)
         return;
     }
     TfPomoc window(parent ? parent : QApplication::activeWindow());
-    window.open(path);
+    window.open(path, topic.section(u'#', 1));
     window.exec();
 }
 

@@ -13,6 +13,7 @@ namespace HelpViewer {
 
 void setHelpFolder(const QString &folder);
 QString helpFolder();
+// A topic is a page, or a page and a section in it: "Katalozi#fGrad".
 QString topicPath(const QString &topic);
 // Shows the topic modally over the active window; a missing page is reported
 // in the program's message dialog.

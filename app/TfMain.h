@@ -12,9 +12,9 @@ namespace velmora {
 // What the main window starts and opens lives in the layers above the shell;
 // the program entry hands it over, so the shell links none of them.
 struct MainWindowServices {
-    // Step 6: the login, modal; false when it did not end with success.
+    // The login, modal; false when it did not end with success.
     std::function<bool(QWidget *mainWindow)> login;
-    // Step 8: the clinical, then the shared data module, each connecting.
+    // After the login: the clinical, then the shared data module, each connecting.
     std::function<void()> createDataModules;
     std::function<void(QWidget *mainWindow)> openCatalogues;   // "Katalozi"
     std::function<void(QWidget *mainWindow)> openPatients;     // "Unos pacijenata i poseta"

@@ -2,7 +2,6 @@
 
 #include "connection/TdmPodaci.h"
 #include "framework/DbControls.h"
-#include "framework/DbRoutines.h"
 #include "framework/TfrmGrid.h"
 
 namespace velmora {
@@ -11,14 +10,8 @@ TfDijagnostikaDijalog::TfDijagnostikaDijalog(TfrmGrid *owner)
     : TcDataDialog(owner)
 {
     setObjectName(QStringLiteral("fDijagnostikaDijalog"));
+    setGeneratedKey(QStringLiteral("Dijagnostika"), QStringLiteral("ID"));
     addEdit(TabSheet1, QStringLiteral("NAZIV DIJAGNOSTIKE"), QStringLiteral("NAZIV"));
-}
-
-void TfDijagnostikaDijalog::aSaveExecute()
-{
-    if (dataset()->state() == data::DatasetState::Insert)
-        dataset()->fieldByName(QStringLiteral("ID"))->setValue(NextKey(QStringLiteral("Dijagnostika"), QStringLiteral("ID"), QString()));
-    TcDataDialog::aSaveExecute();
 }
 
 TfDijagnostika::TfDijagnostika(QWidget *parent)

@@ -9,7 +9,6 @@ class TfDijagnostikaDijalog : public TcDataDialog {
     Q_OBJECT
 public:
     explicit TfDijagnostikaDijalog(TfrmGrid *owner);
-    void aSaveExecute() override;
 };
 
 // The catalogue "Unos dijagnostika".

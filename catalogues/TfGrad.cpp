@@ -2,7 +2,6 @@
 
 #include "connection/TdmPodaci.h"
 #include "framework/DbControls.h"
-#include "framework/DbRoutines.h"
 #include "framework/TfrmGrid.h"
 
 namespace velmora {
@@ -11,16 +10,10 @@ TfGradDijalog::TfGradDijalog(TfrmGrid *owner)
     : TcDataDialog(owner)
 {
     setObjectName(QStringLiteral("fGradDijalog"));
+    setGeneratedKey(QStringLiteral("Grad"), QStringLiteral("ID"));
     addEdit(TabSheet1, QStringLiteral("MESTO"), QStringLiteral("MESTO"));
     addEdit(TabSheet1, QStringLiteral("POŠTANSKI BROJ"), QStringLiteral("POSTANSKI_BROJ"));
     addEdit(TabSheet1, QStringLiteral("POZIVNI BROJ"), QStringLiteral("POZIVNI_BROJ"));
-}
-
-void TfGradDijalog::aSaveExecute()
-{
-    if (dataset()->state() == data::DatasetState::Insert)
-        dataset()->fieldByName(QStringLiteral("ID"))->setValue(NextKey(QStringLiteral("Grad"), QStringLiteral("ID"), QString()));
-    TcDataDialog::aSaveExecute();
 }
 
 TfGrad::TfGrad(QWidget *parent)

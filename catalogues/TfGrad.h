@@ -9,7 +9,6 @@ class TfGradDijalog : public TcDataDialog {
     Q_OBJECT
 public:
     explicit TfGradDijalog(TfrmGrid *owner);
-    void aSaveExecute() override;
 };
 
 // The catalogue "Grad".

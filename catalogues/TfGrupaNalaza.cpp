@@ -2,7 +2,6 @@
 
 #include "connection/TdmPodaci.h"
 #include "framework/DbControls.h"
-#include "framework/DbRoutines.h"
 #include "framework/TfrmGrid.h"
 
 namespace velmora {
@@ -11,14 +10,8 @@ TfGrupaNalazaDijalog::TfGrupaNalazaDijalog(TfrmGrid *owner)
     : TcDataDialog(owner)
 {
     setObjectName(QStringLiteral("fGrupaNalazaDijalog"));
+    setGeneratedKey(QStringLiteral("Grupa_Nalaza"), QStringLiteral("ID"));
     addEdit(TabSheet1, QStringLiteral("NAZIV"), QStringLiteral("NAZIV"));
-}
-
-void TfGrupaNalazaDijalog::aSaveExecute()
-{
-    if (dataset()->state() == data::DatasetState::Insert)
-        dataset()->fieldByName(QStringLiteral("ID"))->setValue(NextKey(QStringLiteral("Grupa_Nalaza"), QStringLiteral("ID"), QString()));
-    TcDataDialog::aSaveExecute();
 }
 
 TfGrupaNalaza::TfGrupaNalaza(QWidget *parent)

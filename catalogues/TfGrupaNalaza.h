@@ -9,7 +9,6 @@ class TfGrupaNalazaDijalog : public TcDataDialog {
     Q_OBJECT
 public:
     explicit TfGrupaNalazaDijalog(TfrmGrid *owner);
-    void aSaveExecute() override;
 };
 
 // The catalogue "Unos grupe nalaza".

@@ -4,7 +4,6 @@
 #include "TfLekar.h"
 #include "connection/TdmPodaci.h"
 #include "framework/DbControls.h"
-#include "framework/DbRoutines.h"
 #include "framework/TfrmGrid.h"
 #include "framework/TfrmLookUp.h"
 
@@ -14,6 +13,7 @@ TfKlinikeDijalog::TfKlinikeDijalog(TfrmGrid *owner)
     : TcDataDialog(owner)
 {
     setObjectName(QStringLiteral("fKlinikeDijalog"));
+    setGeneratedKey(QStringLiteral("Klinike"), QStringLiteral("ID"));
     addEdit(TabSheet1, QStringLiteral("NAZIV"), QStringLiteral("NAZIV"));
     addEdit(TabSheet1, QStringLiteral("NAZIV INSTITUTA"), QStringLiteral("NAZIV_INSTITUTA"));
     addEdit(TabSheet1, QStringLiteral("NAZIV KLINIKE"), QStringLiteral("NAZIV_KLINIKE"));
@@ -27,13 +27,6 @@ TfKlinikeDijalog::TfKlinikeDijalog(TfrmGrid *owner)
     frmUpravnik = addLookup(TabSheet1, QStringLiteral("UPRAVNIK KLINIKE"), QStringLiteral("UPRAVNIK"), QStringLiteral("frmUpravnik"));
     frmUpravnik->Configure(QStringLiteral("ID"), QStringLiteral("LEKAR"), [] { return createForm<TfLekar>(); }, QStringLiteral("LEKAR"));
     frmUpravnik->setList(dmPodaci->adsLekar, QStringLiteral("ID"), {QStringLiteral("LEKAR")});
-}
-
-void TfKlinikeDijalog::aSaveExecute()
-{
-    if (dataset()->state() == data::DatasetState::Insert)
-        dataset()->fieldByName(QStringLiteral("ID"))->setValue(NextKey(QStringLiteral("Klinike"), QStringLiteral("ID"), QString()));
-    TcDataDialog::aSaveExecute();
 }
 
 TfKlinike::TfKlinike(QWidget *parent)

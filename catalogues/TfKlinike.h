@@ -11,7 +11,6 @@ class TfKlinikeDijalog : public TcDataDialog {
     Q_OBJECT
 public:
     explicit TfKlinikeDijalog(TfrmGrid *owner);
-    void aSaveExecute() override;
 
     TfrmLookUp *frmLookUp1 = nullptr; // the place
     TfrmLookUp *frmUpravnik = nullptr; // the head of the clinic

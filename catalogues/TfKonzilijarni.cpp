@@ -2,7 +2,6 @@
 
 #include "connection/TdmPodaci.h"
 #include "framework/DbControls.h"
-#include "framework/DbRoutines.h"
 #include "framework/TfrmGrid.h"
 
 namespace velmora {
@@ -11,14 +10,8 @@ TfKonzilijarniDijalog::TfKonzilijarniDijalog(TfrmGrid *owner)
     : TcDataDialog(owner)
 {
     setObjectName(QStringLiteral("fKonzilijarniDijalog"));
+    setGeneratedKey(QStringLiteral("Konzilijarni"), QStringLiteral("ID"));
     addEdit(TabSheet1, QStringLiteral("NAZIV KONZILIJARNOG"), QStringLiteral("NAZIV"));
-}
-
-void TfKonzilijarniDijalog::aSaveExecute()
-{
-    if (dataset()->state() == data::DatasetState::Insert)
-        dataset()->fieldByName(QStringLiteral("ID"))->setValue(NextKey(QStringLiteral("Konzilijarni"), QStringLiteral("ID"), QString()));
-    TcDataDialog::aSaveExecute();
 }
 
 TfKonzilijarni::TfKonzilijarni(QWidget *parent)

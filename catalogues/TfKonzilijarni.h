@@ -9,7 +9,6 @@ class TfKonzilijarniDijalog : public TcDataDialog {
     Q_OBJECT
 public:
     explicit TfKonzilijarniDijalog(TfrmGrid *owner);
-    void aSaveExecute() override;
 };
 
 // The catalogue "Unos konzilijarnih pregleda".

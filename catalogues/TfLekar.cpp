@@ -2,7 +2,6 @@
 
 #include "connection/TdmPodaci.h"
 #include "framework/DbControls.h"
-#include "framework/DbRoutines.h"
 #include "framework/TfrmGrid.h"
 
 namespace velmora {
@@ -11,17 +10,11 @@ TfLekarDijalog::TfLekarDijalog(TfrmGrid *owner)
     : TcDataDialog(owner)
 {
     setObjectName(QStringLiteral("fLekarDijalog"));
+    setGeneratedKey(QStringLiteral("Lekar"), QStringLiteral("ID"));
     addEdit(TabSheet1, QStringLiteral("LEKAR"), QStringLiteral("LEKAR"));
     addCheckBox(TabSheet1, QStringLiteral("NAČELNIK ODELJENJA"), QStringLiteral("NACELNIK_ODELJENJA"));
     addCheckBox(TabSheet1, QStringLiteral("UPRAVNIK KLINIKE"), QStringLiteral("UPRAVNIK_KLINIKE"));
     addCheckBox(TabSheet1, QStringLiteral("DIREKTOR KLINIKE"), QStringLiteral("DIREKTOR_KLINIKE"));
-}
-
-void TfLekarDijalog::aSaveExecute()
-{
-    if (dataset()->state() == data::DatasetState::Insert)
-        dataset()->fieldByName(QStringLiteral("ID"))->setValue(NextKey(QStringLiteral("Lekar"), QStringLiteral("ID"), QString()));
-    TcDataDialog::aSaveExecute();
 }
 
 TfLekar::TfLekar(QWidget *parent)

@@ -9,7 +9,6 @@ class TfLekarDijalog : public TcDataDialog {
     Q_OBJECT
 public:
     explicit TfLekarDijalog(TfrmGrid *owner);
-    void aSaveExecute() override;
 };
 
 // The catalogue "Unos lekara".

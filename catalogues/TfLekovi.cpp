@@ -2,7 +2,6 @@
 
 #include "connection/TdmPodaci.h"
 #include "framework/DbControls.h"
-#include "framework/DbRoutines.h"
 #include "framework/TfrmGrid.h"
 
 namespace velmora {
@@ -11,17 +10,11 @@ TfLekoviDijalog::TfLekoviDijalog(TfrmGrid *owner)
     : TcDataDialog(owner)
 {
     setObjectName(QStringLiteral("fLekoviDijalog"));
+    setGeneratedKey(QStringLiteral("Lekovi"), QStringLiteral("ID"));
     addEdit(TabSheet1, QStringLiteral("NAZIV LEKA"), QStringLiteral("NAZIV_LEKA"));
     addEdit(TabSheet1, QStringLiteral("DOZA"), QStringLiteral("DOZA"));
     addEdit(TabSheet1, QStringLiteral("ŠIFRA"), QStringLiteral("SIFRA"))->setMaximumWidth(120);
     addEdit(TabSheet1, QStringLiteral("OGRANIČENJA"), QStringLiteral("OGRANICENJA"));
-}
-
-void TfLekoviDijalog::aSaveExecute()
-{
-    if (dataset()->state() == data::DatasetState::Insert)
-        dataset()->fieldByName(QStringLiteral("ID"))->setValue(NextKey(QStringLiteral("Lekovi"), QStringLiteral("ID"), QString()));
-    TcDataDialog::aSaveExecute();
 }
 
 TfLekovi::TfLekovi(QWidget *parent)

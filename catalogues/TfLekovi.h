@@ -9,7 +9,6 @@ class TfLekoviDijalog : public TcDataDialog {
     Q_OBJECT
 public:
     explicit TfLekoviDijalog(TfrmGrid *owner);
-    void aSaveExecute() override;
 };
 
 // The catalogue "Unos lekova".

@@ -2,7 +2,6 @@
 
 #include "connection/TdmPodaci.h"
 #include "framework/DbControls.h"
-#include "framework/DbRoutines.h"
 #include "framework/TfrmGrid.h"
 
 namespace velmora {
@@ -11,15 +10,9 @@ TfMKB10Dijalog::TfMKB10Dijalog(TfrmGrid *owner)
     : TcDataDialog(owner)
 {
     setObjectName(QStringLiteral("fMKB10Dijalog"));
+    setGeneratedKey(QStringLiteral("MKB10"), QStringLiteral("ID"));
     addEdit(TabSheet1, QStringLiteral("DIJAGNOZA"), QStringLiteral("DIJAGNOZA"));
     addEdit(TabSheet1, QStringLiteral("ŠIFRA"), QStringLiteral("SIFRA"));
-}
-
-void TfMKB10Dijalog::aSaveExecute()
-{
-    if (dataset()->state() == data::DatasetState::Insert)
-        dataset()->fieldByName(QStringLiteral("ID"))->setValue(NextKey(QStringLiteral("MKB10"), QStringLiteral("ID"), QString()));
-    TcDataDialog::aSaveExecute();
 }
 
 TfMKB10::TfMKB10(QWidget *parent)

@@ -9,7 +9,6 @@ class TfMKB10Dijalog : public TcDataDialog {
     Q_OBJECT
 public:
     explicit TfMKB10Dijalog(TfrmGrid *owner);
-    void aSaveExecute() override;
 };
 
 // The catalogue "Unos MKB10".

@@ -1,11 +1,11 @@
 #include "TfNalazi.h"
 
 #include "TfGrupaNalaza.h"
+#include "app/ErrorHandler.h"
 #include "app/YUDlg.h"
 #include "connection/TdmPodaci.h"
 #include "framework/DbControls.h"
-#include "framework/DbControls.h"
-#include "framework/DbRoutines.h"
+#include "framework/DetailLink.h"
 #include "framework/TfrmGrid.h"
 #include "platform/core/Formatting.h"
 
@@ -15,38 +15,22 @@
 #include <QVBoxLayout>
 
 namespace velmora {
-namespace {
-
-// The ID of the current row as text; empty without one.
-QString currentId(const data::Dataset *dataset)
-{
-    if (!dataset->active() || dataset->isEmpty())
-        return QString();
-    return dataset->fieldByName(QStringLiteral("ID"))->asString();
-}
-
-} // namespace
 
 TfNalaziDijalog::TfNalaziDijalog(TfrmGrid *owner)
     : TcDataDialog(owner)
 {
     setObjectName(QStringLiteral("fNalaziDijalog"));
+    // Tests are numbered over the whole table; a new one belongs to the current group.
+    setGeneratedKey(QStringLiteral("Nalazi"), QStringLiteral("ID"));
+    setMasterColumns({{QStringLiteral("GRUPA_NALAZA_FK"), dmPodaci->adsGrupaNalaza, QStringLiteral("ID"), false}});
     addEdit(TabSheet1, QStringLiteral("NAZIV NALAZA"), QStringLiteral("NAZIV_NALAZA"), tagFocusOnEdit);
-}
-
-void TfNalaziDijalog::aSaveExecute()
-{
-    if (dataset()->state() == data::DatasetState::Insert) {
-        dataset()->fieldByName(QStringLiteral("GRUPA_NALAZA_FK"))->setValue(currentId(dmPodaci->adsGrupaNalaza));
-        dataset()->fieldByName(QStringLiteral("ID"))->setValue(NextKey(QStringLiteral("Nalazi"), QStringLiteral("ID"), QString()));
-    }
-    TcDataDialog::aSaveExecute();
 }
 
 TfIzrazDijalog::TfIzrazDijalog(TfrmGrid *owner)
     : TcDataDialog(owner)
 {
     setObjectName(QStringLiteral("fIzrazDijalog"));
+    setMasterColumns({{QStringLiteral("NALAZ_FK"), dmPodaci->adsNalazi, QStringLiteral("ID"), false}});
     auto *layout = static_cast<QVBoxLayout *>(TabSheet1->layout());
     auto *label = new QLabel(QStringLiteral("VAŽI OD"), TabSheet1);
     edVaziOd = new QLineEdit(TabSheet1);
@@ -79,8 +63,6 @@ void TfIzrazDijalog::FormShow()
 
 void TfIzrazDijalog::aSaveExecute()
 {
-    if (dataset()->state() == data::DatasetState::Insert)
-        dataset()->fieldByName(QStringLiteral("NALAZ_FK"))->setValue(currentId(dmPodaci->adsNalazi));
     bool ok = false;
     const QDate date = format::textToDate(edVaziOd->text(), &ok);
     if (!ok) {
@@ -112,10 +94,17 @@ TfNalazi::TfNalazi(QWidget *parent)
     splitter->setStretchFactor(2, 1);
     clientLayout()->addWidget(splitter, 1);
 
-    connect(frmMain, &TfrmGrid::gridKeyUp, this, &TfNalazi::reloadTests);
-    connect(frmMain, &TfrmGrid::gridMouseUp, this, &TfNalazi::reloadTests);
-    connect(frmNazivNalaza, &TfrmGrid::gridKeyUp, this, &TfNalazi::reloadExpressions);
-    connect(frmNazivNalaza, &TfrmGrid::gridMouseUp, this, &TfNalazi::reloadExpressions);
+
+    // The tests follow the group, the expressions follow the test, however the
+    // upper grid's row changed; the release handlers ask for the same.
+    m_tests = linkDetail(dmPodaci->adsNalazi, dmPodaci->adsGrupaNalaza,
+                         QStringLiteral("select * from Nalazi where GRUPA_NALAZA_FK = ?"), {QStringLiteral("ID")});
+    m_expressions = linkDetail(dmPodaci->adsIzraz, dmPodaci->adsNalazi, QStringLiteral("select * from IZRAZ where NALAZ_FK = ?"),
+                               {QStringLiteral("ID")});
+    for (auto signal : {&TfrmGrid::gridKeyUp, &TfrmGrid::gridMouseUp}) {
+        connect(frmMain, signal, this, guarded(this, [this] { m_tests->refresh(); }));
+        connect(frmNazivNalaza, signal, this, guarded(this, [this] { m_expressions->refresh(); }));
+    }
 }
 
 void TfNalazi::FormCreate()
@@ -125,30 +114,6 @@ void TfNalazi::FormCreate()
     frmNazivNalaza->EditDialog = new TfNalaziDijalog(frmNazivNalaza);
     frmIzraz->EditDialog = new TfIzrazDijalog(frmIzraz);
     dmPodaci->adsGrupaNalaza->open();
-    reloadTests();
-}
-
-void TfNalazi::reloadTests()
-{
-    data::Dataset *tests = dmPodaci->adsNalazi;
-    const QString group = currentId(dmPodaci->adsGrupaNalaza);
-    tests->close();
-    if (!group.isEmpty()) {
-        tests->setCommandText(QStringLiteral("select * from Nalazi where GRUPA_NALAZA_FK = ") + group);
-        tests->open();
-    }
-    reloadExpressions();
-}
-
-void TfNalazi::reloadExpressions()
-{
-    data::Dataset *expressions = dmPodaci->adsIzraz;
-    const QString test = currentId(dmPodaci->adsNalazi);
-    expressions->close();
-    if (!test.isEmpty()) {
-        expressions->setCommandText(QStringLiteral("select * from IZRAZ where NALAZ_FK = ") + test);
-        expressions->open();
-    }
 }
 
 TfPrikazSvihNalaza::TfPrikazSvihNalaza(QWidget *parent)

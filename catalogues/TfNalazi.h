@@ -11,7 +11,6 @@ class TfNalaziDijalog : public TcDataDialog {
     Q_OBJECT
 public:
     explicit TfNalaziDijalog(TfrmGrid *owner);
-    void aSaveExecute() override;
 };
 
 // An expression of a test, valid from its date; the date is entered in a
@@ -34,11 +33,12 @@ public:
     explicit TfNalazi(QWidget *parent = nullptr);
     void FormCreate() override;
 
-    void reloadTests();
-    void reloadExpressions();
-
     TfrmGrid *frmNazivNalaza = nullptr;
     TfrmGrid *frmIzraz = nullptr;
+
+private:
+    DetailLink *m_tests;
+    DetailLink *m_expressions;
 };
 
 // "Prikaz svih nalaza": every test with its group, the picker of the test lookup.

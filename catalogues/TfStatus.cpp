@@ -2,7 +2,6 @@
 
 #include "connection/TdmPodaci.h"
 #include "framework/DbControls.h"
-#include "framework/DbRoutines.h"
 #include "framework/TfrmGrid.h"
 
 namespace velmora {
@@ -11,14 +10,8 @@ TfStatusDijalog::TfStatusDijalog(TfrmGrid *owner)
     : TcDataDialog(owner)
 {
     setObjectName(QStringLiteral("fStatusDijalog"));
+    setGeneratedKey(QStringLiteral("Status"), QStringLiteral("ID"));
     addEdit(TabSheet1, QStringLiteral("NAZIV"), QStringLiteral("NAZIV"));
-}
-
-void TfStatusDijalog::aSaveExecute()
-{
-    if (dataset()->state() == data::DatasetState::Insert)
-        dataset()->fieldByName(QStringLiteral("ID"))->setValue(NextKey(QStringLiteral("Status"), QStringLiteral("ID"), QString()));
-    TcDataDialog::aSaveExecute();
 }
 
 TfStatus::TfStatus(QWidget *parent)

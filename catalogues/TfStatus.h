@@ -9,7 +9,6 @@ class TfStatusDijalog : public TcDataDialog {
     Q_OBJECT
 public:
     explicit TfStatusDijalog(TfrmGrid *owner);
-    void aSaveExecute() override;
 };
 
 // The catalogue "Unos statusa".

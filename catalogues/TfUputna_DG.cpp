@@ -2,7 +2,6 @@
 
 #include "connection/TdmPodaci.h"
 #include "framework/DbControls.h"
-#include "framework/DbRoutines.h"
 #include "framework/TfrmGrid.h"
 
 namespace velmora {
@@ -11,14 +10,8 @@ TfUputna_DGDijalog::TfUputna_DGDijalog(TfrmGrid *owner)
     : TcDataDialog(owner)
 {
     setObjectName(QStringLiteral("fUputna_DGDijalog"));
+    setGeneratedKey(QStringLiteral("Uputna_DG"), QStringLiteral("ID"));
     addEdit(TabSheet1, QStringLiteral("DIJAGNOZA"), QStringLiteral("DIJAGNOZA"));
-}
-
-void TfUputna_DGDijalog::aSaveExecute()
-{
-    if (dataset()->state() == data::DatasetState::Insert)
-        dataset()->fieldByName(QStringLiteral("ID"))->setValue(NextKey(QStringLiteral("Uputna_DG"), QStringLiteral("ID"), QString()));
-    TcDataDialog::aSaveExecute();
 }
 
 TfUputna_DG::TfUputna_DG(QWidget *parent)

@@ -9,7 +9,6 @@ class TfUputna_DGDijalog : public TcDataDialog {
     Q_OBJECT
 public:
     explicit TfUputna_DGDijalog(TfrmGrid *owner);
-    void aSaveExecute() override;
 };
 
 // The catalogue "Unos uputnih dijagnoza".

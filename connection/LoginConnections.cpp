@@ -132,6 +132,29 @@ bool refusedByDatabase(const QString &connectionString)
     }
 }
 
+QStringList clinicNames(db::Connection &connection)
+{
+    QStringList names;
+    for (const QVariantList &row : connection.selectRows(QStringLiteral("SELECT NAZIV_KLINIKE FROM KLINIKE")))
+        names << row.value(0).toString();
+    return names;
+}
+
+std::optional<Clinic> findClinic(db::Connection &connection, const QString &name)
+{
+    const QList<QVariantList> rows =
+        connection.selectRows(QStringLiteral("SELECT ID, POLIKLINIKA FROM KLINIKE WHERE Naziv_Klinike = ?"), {name});
+    if (rows.isEmpty())
+        return std::nullopt;
+    return Clinic{rows.first().value(0).toInt(), rows.first().value(1).toLongLong() == 1};
+}
+
+void addFirstClinic(db::Connection &connection, const QString &name, bool outpatient)
+{
+    connection.execute(QStringLiteral("INSERT INTO KLINIKE (ID, NAZIV, NAZIV_KLINIKE, POLIKLINIKA) VALUES (1, ?, ?, ?)"),
+                       {name, name, outpatient ? 1 : 0});
+}
+
 QStringList serverList(const QString &adminConnectionString)
 {
     QStringList servers{QStringLiteral(".")};

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 // What the login window needs of the servers and databases: the connection
 // strings it builds, opening a database for one login try, the access check
@@ -40,6 +41,16 @@ bool accessAllowed(db::Connection &connection, const QString &user);
 // After a failed SQL-mode login to PostgreSQL: true when the name and password
 // are right but the database refuses the role (or does not exist).
 bool refusedByDatabase(const QString &connectionString);
+
+// The clinic a user works for, found by its name (bound, never SQL).
+struct Clinic {
+    int id = 0;
+    bool outpatient = false; // POLIKLINIKA; a clinic without the flag is a hospital clinic
+};
+QStringList clinicNames(db::Connection &connection);
+std::optional<Clinic> findClinic(db::Connection &connection, const QString &name);
+// The first clinic of a new database, numbered 1.
+void addFirstClinic(db::Connection &connection, const QString &name, bool outpatient);
 
 // The lists of the server panel. Errors propagate (the clinic list's caller ignores them).
 QStringList serverList(const QString &adminConnectionString);

@@ -72,7 +72,7 @@ public:
 inline TdmPodaci *dmPodaci = nullptr;
 inline TdmPodaciZajednicke *dmPodaciZajednicke = nullptr;
 
-// Step 8 of the start-up: the clinical module, then the shared one, each
+// After the login: the clinical module, then the shared one, each
 // connecting as it is created; a failure is reported by the application error
 // handler and leaves that module unconnected.
 void createDataModules();

@@ -11,8 +11,6 @@
 #include "database/Schema.h"
 #include "database/Users.h"
 #include "platform/db/ConnectionString.h"
-#include "platform/db/Dialect.h"
-#include "platform/db/SqliteConnection.h"
 
 #include <QAction>
 #include <QApplication>
@@ -383,12 +381,12 @@ bool TfLogin::offerNewDatabase(const QString &database, const QString &user, con
     QDir().mkpath(login::embeddedFolder(Globals.ProgramFolder));
     bool made = false;
     try {
-        db::SqliteConnection created(path, db::SqliteConnection::OpenMode::CreateIfMissing);
+        const std::unique_ptr<db::Connection> created = db::openTarget(QStringLiteral("sqlite:") + path, true);
         made = true;
-        database::createSchema(created);
+        database::createSchema(*created);
         if (!user.isEmpty())
-            database::users::addOrReset(created, user, password);
-        if (!askClinic(created)) {
+            database::users::addOrReset(*created, user, password);
+        if (!askClinic(*created)) {
             made = false;
             throw db::DbError(QString()); // cancelled: the new file goes again
         }
@@ -422,8 +420,7 @@ bool TfLogin::askClinic(db::Connection &connection)
     TfNovaKlinika dialog(this);
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    connection.execute(QStringLiteral("INSERT INTO KLINIKE (ID, NAZIV, NAZIV_KLINIKE, POLIKLINIKA) VALUES (1, ?, ?, ?)"),
-                       {dialog.clinicName(), dialog.clinicName(), dialog.polyclinic() ? 1 : 0});
+    login::addFirstClinic(connection, dialog.clinicName(), dialog.polyclinic());
     cbKlinika->setEditText(dialog.clinicName());
     return true;
 }
@@ -436,22 +433,20 @@ bool TfLogin::resolveClinic(const QString &typed, const QString &database)
         "\rKliniku izaberite u polju „Klinika:“ panela za izbor baze: držite Ctrl i Shift i pritisnite desni taster miša "
         "na dugmetu „U redu“.");
     if (clinic.isEmpty()) {
-        const QList<QVariantList> rows = c.selectRows(QStringLiteral("SELECT NAZIV_KLINIKE FROM KLINIKE"));
-        if (rows.size() != 1) {
-            warn(QStringLiteral("Niste odabrali kliniku, a baza %1 ih ima %2.").arg(database).arg(rows.size()) + howToChoose);
+        const QStringList names = login::clinicNames(c);
+        if (names.size() != 1) {
+            warn(QStringLiteral("Niste odabrali kliniku, a baza %1 ih ima %2.").arg(database).arg(names.size()) + howToChoose);
             return false;
         }
-        clinic = rows.first().value(0).toString();
+        clinic = names.first();
     }
-    const QString condition = QStringLiteral("Naziv_Klinike = N") + db::dialect::quoteString(clinic);
-    const QVariant id = c.selectValue(QStringLiteral("SELECT ID FROM KLINIKE WHERE ") + condition);
-    if (!id.isValid()) {
+    const std::optional<login::Clinic> found = login::findClinic(c, clinic);
+    if (!found) {
         warn(QStringLiteral("Klinika „%1“ ne postoji u bazi %2.").arg(clinic, database) + howToChoose);
         return false;
     }
-    Globals.ClinicId = id.toInt();
-    // A clinic without the flag is a hospital clinic.
-    Globals.ClinicIsOutpatient = c.selectValue(QStringLiteral("SELECT POLIKLINIKA FROM KLINIKE WHERE ") + condition).toLongLong() == 1;
+    Globals.ClinicId = found->id;
+    Globals.ClinicIsOutpatient = found->outpatient;
     m_clinic = clinic;
     return true;
 }

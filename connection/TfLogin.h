@@ -91,7 +91,7 @@ private:
 // until the data modules connect.
 inline std::unique_ptr<db::Connection> loginConnection;
 
-// Step 6 of the start-up: the login, modal; false ends the program.
+// The login of the start-up, modal; false ends the program.
 bool runLogin(QWidget *mainWindow);
 
 } // namespace velmora

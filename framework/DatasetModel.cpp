@@ -19,15 +19,25 @@ void DatasetModel::setDataset(data::Dataset *dataset)
     if (dataset) {
         connect(dataset, &data::Dataset::reset, this, &DatasetModel::rebuild);
         connect(dataset, &data::Dataset::rowChanged, this, [this](int row) {
-            if (row >= 0)
+            if (row >= 0 && row < m_rowCount && columnCount() > 0)
                 emit dataChanged(index(row, 0), index(row, columnCount() - 1));
         });
+        connect(dataset, &data::Dataset::valueChanged, this, [this](int row, int datasetColumn) {
+            for (int c = 0; c < m_datasetColumns.size(); ++c) {
+                if (m_datasetColumns[c] == datasetColumn && row >= 0 && row < m_rowCount)
+                    emit dataChanged(index(row, c), index(row, c));
+            }
+        });
+        // The dataset has changed already: the model's own count tells the
+        // view what it had, so the view hears of one row at a time.
         connect(dataset, &data::Dataset::rowInserted, this, [this](int row) {
             beginInsertRows({}, row, row);
+            ++m_rowCount;
             endInsertRows();
         });
         connect(dataset, &data::Dataset::rowRemoved, this, [this](int row) {
             beginRemoveRows({}, row, row);
+            --m_rowCount;
             endRemoveRows();
         });
     }
@@ -44,7 +54,7 @@ void DatasetModel::rebuild()
 {
     beginResetModel();
     m_datasetColumns.clear();
-    for (const GridColumn &column : m_columns) {
+    for (const GridColumn &column : std::as_const(m_columns)) {
         int c = -1;
         if (m_dataset) {
             if (const data::Field *field = m_dataset->findField(column.fieldName))
@@ -52,6 +62,7 @@ void DatasetModel::rebuild()
         }
         m_datasetColumns.append(c);
     }
+    m_rowCount = m_dataset ? m_dataset->recordCount() : 0;
     endResetModel();
 }
 
@@ -64,6 +75,8 @@ void DatasetModel::setTitleStyle(int gridColumn, const QColor &color, bool bold)
 
 void DatasetModel::clearTitleStyles()
 {
+    if (m_titleColors.isEmpty() && m_titleBold.isEmpty())
+        return;
     m_titleColors.clear();
     m_titleBold.clear();
     if (columnCount() > 0)
@@ -77,7 +90,7 @@ int DatasetModel::datasetColumn(int gridColumn) const
 
 int DatasetModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() || !m_dataset ? 0 : m_dataset->recordCount();
+    return parent.isValid() ? 0 : m_rowCount;
 }
 
 int DatasetModel::columnCount(const QModelIndex &parent) const
@@ -87,21 +100,21 @@ int DatasetModel::columnCount(const QModelIndex &parent) const
 
 QVariant DatasetModel::data(const QModelIndex &index, int role) const
 {
-    if (!m_dataset || !index.isValid())
+    if (!m_dataset || !checkIndex(index, CheckIndexOption::IndexIsValid))
+        return {};
+    const int c = datasetColumn(index.column());
+    if (c < 0)
         return {};
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
-        const int c = datasetColumn(index.column());
-        if (c < 0)
-            return {};
         QString text = m_dataset->displayTextAt(index.row(), c);
         if (role == Qt::DisplayRole && text.contains(u'\n'))
             text = text.simplified(); // a memo shows on one line
         return text;
     }
     if (role == Qt::TextAlignmentRole) {
-        const int c = datasetColumn(index.column());
-        if (c >= 0 && m_dataset->columnInfo(c).type != db::ColumnType::Text && m_dataset->columnInfo(c).type != db::ColumnType::LongText
-            && m_dataset->columnInfo(c).type != db::ColumnType::DateTime && m_dataset->fields().value(c)->dataType() != data::FieldType::Boolean)
+        const db::ColumnType type = m_dataset->columnInfo(c).type;
+        const bool text = type == db::ColumnType::Text || type == db::ColumnType::LongText || type == db::ColumnType::DateTime;
+        if (!text && m_dataset->fields().value(c)->dataType() != data::FieldType::Boolean)
             return int(Qt::AlignRight | Qt::AlignVCenter);
     }
     return {};
@@ -109,8 +122,10 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
 
 QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    if (orientation == Qt::Horizontal && (section < 0 || section >= m_columns.size()))
+        return {};
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
-        const GridColumn &column = m_columns.value(section);
+        const GridColumn &column = m_columns.at(section);
         if (!column.title.isEmpty())
             return column.title;
         if (m_dataset) {

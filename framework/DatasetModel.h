@@ -50,6 +50,7 @@ private:
     QPointer<data::Dataset> m_dataset;
     QList<GridColumn> m_columns;
     QList<int> m_datasetColumns;
+    int m_rowCount = 0;
     QHash<int, QColor> m_titleColors;
     QHash<int, bool> m_titleBold;
 };

@@ -32,6 +32,12 @@ void DbBinding::bind(QObject *control, data::Dataset *dataset, const QString &fi
     QObject::connect(dataset, &data::Dataset::currentChanged, control, reload);
     QObject::connect(dataset, &data::Dataset::rowChanged, control, reload);
     QObject::connect(dataset, &data::Dataset::stateChanged, control, reload);
+    // A keystroke elsewhere changes another column: this control keeps its
+    // text, cursor, undo history and scroll position.
+    QObject::connect(dataset, &data::Dataset::valueChanged, control, [this, reload](int, int column) {
+        if (const data::Field *f = field(); f && f->column() == column)
+            reload();
+    });
 }
 
 TDBEdit::TDBEdit(QWidget *parent)
@@ -50,7 +56,9 @@ void TDBEdit::refresh()
 {
     const data::Field *f = field();
     m_pending = false;
-    setText(f ? (f->isTextKind() ? f->asString() : f->displayText()) : QString());
+    const QString shown = f ? (f->isTextKind() ? f->asString() : f->displayText()) : QString();
+    if (shown != text())
+        setText(shown);
     // Text editors take the maximum length of their column, on every backend.
     if (f && f->column() >= 0 && m_dataset->columnInfo(f->column()).length > 0)
         setMaxLength(m_dataset->columnInfo(f->column()).length);
@@ -128,9 +136,12 @@ void TDBMemo::setDataField(data::Dataset *dataset, const QString &fieldName)
 void TDBMemo::refresh()
 {
     const data::Field *f = field();
-    m_loading = true;
-    setPlainText(f ? f->asString() : QString());
-    m_loading = false;
+    const QString shown = f ? f->asString() : QString();
+    if (shown != toPlainText()) {
+        m_loading = true;
+        setPlainText(shown);
+        m_loading = false;
+    }
     setReadOnly(!m_dataset || !m_dataset->isEditing());
 }
 
@@ -161,6 +172,50 @@ void TDBCheckBox::nextCheckState()
     m_loading = true;
     field()->setValue(yes ? 1 : 0);
     m_loading = false;
+}
+
+TDBComboBox::TDBComboBox(const QStringList &items, QWidget *parent)
+    : QComboBox(parent)
+{
+    setEditable(false); // only the items can be chosen; a typed letter picks one
+    addItems(items);
+    setCurrentIndex(-1);
+    connect(this, &QComboBox::activated, this, [this](int index) {
+        if (!writable() || index < 0)
+            return;
+        m_loading = true;
+        field()->setValue(itemText(index));
+        m_loading = false;
+    });
+}
+
+void TDBComboBox::setDataField(data::Dataset *dataset, const QString &fieldName)
+{
+    bind(this, dataset, fieldName);
+    refresh();
+}
+
+void TDBComboBox::removeStoredOnly()
+{
+    if (m_storedOnly >= 0) {
+        const int stored = m_storedOnly;
+        m_storedOnly = -1;
+        removeItem(stored);
+    }
+}
+
+void TDBComboBox::refresh()
+{
+    const data::Field *f = field();
+    const QString value = f && !f->isNull() ? f->asString() : QString();
+    removeStoredOnly();
+    int index = value.isEmpty() ? -1 : findText(value, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index < 0 && !value.isEmpty()) {
+        // A value stored before is shown as it is, never silently changed.
+        addItem(value);
+        m_storedOnly = index = count() - 1;
+    }
+    setCurrentIndex(index);
 }
 
 } // namespace velmora

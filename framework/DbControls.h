@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -79,6 +80,21 @@ public:
 
 protected:
     void nextCheckState() override;
+};
+
+// A column of fixed values (the patient's sex, "M" or "Ž"): only the items can
+// be chosen, by the mouse, the arrows or a typed letter; nothing else is taken.
+class TDBComboBox : public QComboBox, public DbBinding {
+    Q_OBJECT
+public:
+    explicit TDBComboBox(const QStringList &items, QWidget *parent = nullptr);
+    void setDataField(data::Dataset *dataset, const QString &fieldName);
+    void refresh() override;
+    bool isEmptyValue() const override { return currentIndex() < 0; }
+
+private:
+    void removeStoredOnly();
+    int m_storedOnly = -1; // the item showing a stored value that is none of the items
 };
 
 } // namespace velmora

@@ -17,10 +17,10 @@ db::Connection &connection()
 }
 
 // The named column of the first row, NULL without a row.
-QVariant firstValue(const QString &sql, const QString &resultColumn)
+QVariant firstValue(const QString &sql, const db::Params &params, const QString &resultColumn)
 {
     QList<db::ColumnInfo> columns;
-    const QList<QVariantList> rows = connection().selectRows(sql, {}, &columns);
+    const QList<QVariantList> rows = connection().selectRows(sql, params, &columns);
     int index = -1;
     for (int i = 0; i < columns.size(); ++i) {
         if (columns[i].name.compare(resultColumn, Qt::CaseInsensitive) == 0) {
@@ -48,31 +48,41 @@ database::StoredProc *sharedProcedure(database::StoredProc *TdmPodaciZajednicke:
 
 } // namespace
 
-int NextKey(const QString &table, const QString &keyColumn, const QString &condition)
+int NextKey(const QString &table, const QString &keyColumn, const QString &condition, const db::Params &params)
 {
     QString sql = QStringLiteral("SELECT ISNULL(MAX(CAST(") + keyColumn + QStringLiteral(" AS int))+1, 1) AS maxa ")
                   + QStringLiteral("FROM ") + table + QStringLiteral(" (SERIALIZABLE) ");
     if (!condition.isEmpty())
         sql += QStringLiteral(" WHERE ") + condition;
-    return firstValue(sql, QStringLiteral("maxa")).toInt();
+    return firstValue(sql, params, QStringLiteral("maxa")).toInt();
 }
 
-QVariant SelectValue(const QString &resultColumn, const QString &selectList, const QString &table, const QString &condition)
+QVariant SelectValue(const QString &resultColumn, const QString &selectList, const QString &table, const QString &condition,
+                     const db::Params &params)
 {
     QString sql = QStringLiteral("SELECT ") + selectList;
     if (!table.isEmpty())
         sql += QStringLiteral(" FROM ") + table;
     if (!condition.isEmpty())
         sql += QStringLiteral(" WHERE ") + condition;
-    return firstValue(sql, resultColumn);
+    return firstValue(sql, params, resultColumn);
 }
 
-bool RowExists(const QString &column, const QString &table, const QString &condition)
+QVariantList SelectRow(const QString &selectList, const QString &table, const QString &condition, const db::Params &params)
+{
+    QString sql = QStringLiteral("SELECT ") + selectList + QStringLiteral(" FROM ") + table;
+    if (!condition.isEmpty())
+        sql += QStringLiteral("\nWHERE ") + condition;
+    const QList<QVariantList> rows = connection().selectRows(sql, params);
+    return rows.isEmpty() ? QVariantList() : rows.first();
+}
+
+bool RowExists(const QString &column, const QString &table, const QString &condition, const db::Params &params)
 {
     QString sql = QStringLiteral("SELECT ") + column + QStringLiteral(" AS Polje ") + QStringLiteral("FROM ") + table;
     if (!condition.isEmpty())
         sql += QStringLiteral(" WHERE ") + condition;
-    return IfThenVar(!connection().selectRows(sql).isEmpty(), true, false).toBool();
+    return !connection().selectRows(sql, params).isEmpty();
 }
 
 QVariant FindValue(const QString &resultColumn, const QString &what, const QString &from, const QString &condition)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/Types.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -12,17 +14,22 @@ class Dataset;
 // Small self-contained database jobs the whole program uses. Each runs one
 // statement on Globals.Connection, or one procedure of the shared data
 // module, and closes what it opened before it returns, also on an error.
-// Conditions are inserted as they are: callers quote the values in them.
+// A condition is inserted as it is; the values in it are "?" marks, bound
+// from params, so a typed value never becomes SQL.
 
 // One more than the highest key within the condition (the whole table without
 // one), or 1: SELECT ISNULL(MAX(CAST(key AS int))+1, 1) AS maxa FROM table (SERIALIZABLE)
-int NextKey(const QString &table, const QString &keyColumn, const QString &condition);
+int NextKey(const QString &table, const QString &keyColumn, const QString &condition, const db::Params &params = {});
 
 // The named column of the first row of SELECT selectList [FROM table] [WHERE condition]; NULL without a row.
-QVariant SelectValue(const QString &resultColumn, const QString &selectList, const QString &table, const QString &condition);
+QVariant SelectValue(const QString &resultColumn, const QString &selectList, const QString &table, const QString &condition,
+                     const db::Params &params = {});
+
+// The first row of SELECT selectList FROM table [WHERE condition]; empty without a row.
+QVariantList SelectRow(const QString &selectList, const QString &table, const QString &condition, const db::Params &params = {});
 
 // Whether SELECT column AS Polje FROM table [WHERE condition] has a row.
-bool RowExists(const QString &column, const QString &table, const QString &condition);
+bool RowExists(const QString &column, const QString &table, const QString &condition, const db::Params &params = {});
 
 // The named column of the first row that sp_Nadji returns; NULL without a row.
 QVariant FindValue(const QString &resultColumn, const QString &what, const QString &from, const QString &condition);

@@ -1,7 +1,9 @@
 #include "TcData.h"
 
+#include "DetailLink.h"
 #include "TcDataDialog.h"
 #include "TfrmGrid.h"
+#include "app/ErrorHandler.h"
 #include "app/Globals.h"
 #include "app/HelpViewer.h"
 #include "app/YUDlg.h"
@@ -84,24 +86,34 @@ TcData::TcData(QWidget *parent)
     aPost->setVisible(false);
     aCancel->setVisible(false);
 
-    connect(aExit, &QAction::triggered, this, &TcData::aExitExecute);
-    connect(aFirst, &QAction::triggered, this, [this] { if (activeFrame()) activeFrame()->dataset()->first(); });
-    connect(aPrior, &QAction::triggered, this, [this] { if (activeFrame()) activeFrame()->dataset()->prior(); });
-    connect(aNext, &QAction::triggered, this, [this] { if (activeFrame()) activeFrame()->dataset()->next(); });
-    connect(aLast, &QAction::triggered, this, [this] { if (activeFrame()) activeFrame()->dataset()->last(); });
-    connect(aPost, &QAction::triggered, this, [this] { if (activeFrame()) activeFrame()->dataset()->post(); });
-    connect(aCancel, &QAction::triggered, this, [this] { if (activeFrame()) activeFrame()->dataset()->cancel(); });
-    connect(aInsert, &QAction::triggered, this, &TcData::aInsertExecute);
-    connect(aEdit, &QAction::triggered, this, &TcData::aEditExecute);
-    connect(aDelete, &QAction::triggered, this, &TcData::aDeleteExecute);
-    connect(aRefresh, &QAction::triggered, this, &TcData::aRefreshExecute);
-    connect(aHelp, &QAction::triggered, this, &TcData::aHelpExecute);
-    connect(aKal, &QAction::triggered, this, &TcData::aKalExecute);
-    connect(aPrinterSetup, &QAction::triggered, this, &TcData::aPrinterSetupExecute);
-    connect(aPrekidStampe, &QAction::triggered, this, &TcData::aPrekidStampeExecute);
-    connect(aPostaviFilter, &QAction::triggered, this, &TcData::aPostaviFilterExecute);
-    connect(aSkiniFilter, &QAction::triggered, this, &TcData::aSkiniFilterExecute);
-    connect(aExcelData, &QAction::triggered, this, &TcData::aExcelDataExecute);
+    // Every handler reports its own errors: none crosses the signal.
+    const auto onTrigger = [this](QAction *action, auto handler) {
+        connect(action, &QAction::triggered, this, guarded(this, handler));
+    };
+    const auto onDataset = [this](void (data::Dataset::*move)()) {
+        return [this, move] {
+            if (activeFrame() && activeFrame()->dataset())
+                (activeFrame()->dataset()->*move)();
+        };
+    };
+    onTrigger(aExit, [this] { aExitExecute(); });
+    onTrigger(aFirst, onDataset(&data::Dataset::first));
+    onTrigger(aPrior, onDataset(&data::Dataset::prior));
+    onTrigger(aNext, onDataset(&data::Dataset::next));
+    onTrigger(aLast, onDataset(&data::Dataset::last));
+    onTrigger(aPost, onDataset(&data::Dataset::post));
+    onTrigger(aCancel, onDataset(&data::Dataset::cancel));
+    onTrigger(aInsert, [this] { aInsertExecute(); });
+    onTrigger(aEdit, [this] { aEditExecute(); });
+    onTrigger(aDelete, [this] { aDeleteExecute(); });
+    onTrigger(aRefresh, [this] { aRefreshExecute(); });
+    onTrigger(aHelp, [this] { aHelpExecute(); });
+    onTrigger(aKal, [this] { aKalExecute(); });
+    onTrigger(aPrinterSetup, [this] { aPrinterSetupExecute(); });
+    onTrigger(aPrekidStampe, [this] { aPrekidStampeExecute(); });
+    onTrigger(aPostaviFilter, [this] { aPostaviFilterExecute(); });
+    onTrigger(aSkiniFilter, [this] { aSkiniFilterExecute(); });
+    onTrigger(aExcelData, [this] { aExcelDataExecute(); });
 
     mmBrowse = new QMenuBar(this);
     mmBrowse->setObjectName(QStringLiteral("mmBrowse"));
@@ -179,7 +191,22 @@ TcData::TcData(QWidget *parent)
     frmMain = addGridFrame(QStringLiteral("frmMain"));
 }
 
-TcData::~TcData() = default;
+TcData::~TcData()
+{
+    // The datasets outlive the window: they tell it nothing more, and the
+    // links give their details back their own statements while the frames
+    // and actions still stand.
+    for (TfrmGrid *frame : std::as_const(m_frames)) {
+        if (frame->dataset())
+            disconnect(frame->dataset(), nullptr, this, nullptr);
+    }
+    qDeleteAll(findChildren<DetailLink *>(Qt::FindDirectChildrenOnly));
+}
+
+DetailLink *TcData::linkDetail(data::Dataset *detail, data::Dataset *master, const QString &sql, const QStringList &masterFields)
+{
+    return new DetailLink(detail, master, sql, masterFields, this);
+}
 
 TfrmGrid *TcData::addGridFrame(const QString &name)
 {
@@ -418,19 +445,26 @@ void TcData::aRefreshExecute()
     TfrmGrid *frame = activeFrame();
     if (!frame || !frame->dataset())
         return;
-    const WaitCursor wait;
     data::Dataset *d = frame->dataset();
+    if (!d->active())
+        return; // a detail without a master row has nothing to show
+    const WaitCursor wait;
     const data::Bookmark mark = d->bookmark();
-    d->close();
-    d->open();
+    d->requery(); // the statement again, with its filter and sort
     if (!d->isEmpty())
         d->gotoBookmark(mark);
     frame->UpdateRecordCounter();
 }
 
+QString TcData::helpTopic() const
+{
+    // Each catalogue has its section of the catalogues' page, named after the window.
+    return QStringLiteral("Katalozi#") + objectName();
+}
+
 void TcData::aHelpExecute()
 {
-    HelpViewer::showTopic(QStringLiteral("Katalozi"), this);
+    HelpViewer::showTopic(helpTopic(), this);
 }
 
 void TcData::aKalExecute()

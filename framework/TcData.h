@@ -14,6 +14,7 @@ class QVBoxLayout;
 
 namespace velmora {
 
+class DetailLink;
 class TfrmGrid;
 
 namespace data {
@@ -76,10 +77,16 @@ public:
 
     static QPrinter &printer();
 
+    // The page of the help that F1 opens: "Page" or "Page#section".
+    virtual QString helpTopic() const;
+
 protected:
     // Derived windows put further grid frames here, under frmMain.
     QVBoxLayout *clientLayout() const { return m_client; }
     TfrmGrid *addGridFrame(const QString &name);
+    // The detail follows the master's current row: the master's fields give
+    // the values of the statement's "?" marks. The link lives with the window.
+    DetailLink *linkDetail(data::Dataset *detail, data::Dataset *master, const QString &sql, const QStringList &masterFields);
     void updateActions();
 
 private:

@@ -4,14 +4,13 @@
 #include "DbRoutines.h"
 #include "TfrmGrid.h"
 #include "TfrmLookUp.h"
+#include "app/ErrorHandler.h"
 #include "app/Globals.h"
 #include "app/YUDlg.h"
 #include "connection/TdmPodaci.h"
 #include "database/StoredProc.h"
-#include "platform/core/Formatting.h"
 #include "platform/dataset/Dataset.h"
-#include "platform/db/Connection.h"
-#include "platform/db/Dialect.h"
+#include "platform/db/DbError.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,6 +20,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -93,8 +93,8 @@ TcDataDialog::TcDataDialog(TfrmGrid *owner)
     layout->addLayout(buttons);
     connect(btnOk, &QPushButton::clicked, aSave, &QAction::trigger);
     connect(btnOdustani, &QPushButton::clicked, aCancel, &QAction::trigger);
-    connect(aSave, &QAction::triggered, this, [this] { aSaveExecute(); });
-    connect(aCancel, &QAction::triggered, this, &TcDataDialog::aCancelExecute);
+    connect(aSave, &QAction::triggered, this, guarded(this, [this] { aSaveExecute(); }));
+    connect(aCancel, &QAction::triggered, this, guarded(this, [this] { aCancelExecute(); }));
     connect(aSave, &QAction::changed, btnOk, [this] { btnOk->setText(aSave->text()); });
 }
 
@@ -113,64 +113,113 @@ QWidget *TcDataDialog::addPage(const QString &caption)
     return page;
 }
 
-namespace {
-
-void place(QWidget *page, QWidget *control, const QString &label)
+void TcDataDialog::place(QWidget *container, QWidget *control, const QString &label, int stretch)
 {
-    auto *layout = static_cast<QVBoxLayout *>(page->layout());
-    const int at = layout->count() - 1; // before the stretch
-    if (!label.isEmpty()) {
-        auto *l = new QLabel(label, page);
-        l->setBuddy(control);
-        layout->insertWidget(at, l);
-        layout->insertWidget(at + 1, control);
-    } else {
-        layout->insertWidget(at, control);
+    auto *layout = qobject_cast<QBoxLayout *>(container->layout());
+    if (!layout) {
+        layout = new QVBoxLayout(container);
+        layout->setSpacing(3);
     }
+    // Single-line fields stand above a trailing stretch; a control that
+    // grows takes that room itself.
+    int at = layout->count();
+    if (at > 0 && layout->itemAt(at - 1)->spacerItem()) {
+        if (stretch > 0)
+            delete layout->takeAt(at - 1);
+        at = stretch > 0 ? layout->count() : at - 1;
+    }
+    if (!label.isEmpty()) {
+        auto *l = new QLabel(label, container);
+        l->setBuddy(control);
+        layout->insertWidget(at++, l);
+    }
+    layout->insertWidget(at, control, stretch);
     QFont plain = TcMain::programFont();
     plain.setPixelSize(12);
     plain.setBold(false); // set, so it is not taken from the dialog's bold text
     control->setFont(plain);
 }
 
-} // namespace
-
-TDBEdit *TcDataDialog::addEdit(QWidget *page, const QString &label, const QString &field, int tag)
+QList<QWidget *> TcDataDialog::addColumns(QWidget *page, const QList<int> &stretches)
 {
-    auto *edit = new TDBEdit(page);
+    auto *layout = qobject_cast<QBoxLayout *>(page->layout());
+    const int last = layout->count() - 1;
+    if (last >= 0 && layout->itemAt(last)->spacerItem())
+        delete layout->takeAt(last);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(8);
+    layout->addLayout(row, 1);
+    QList<QWidget *> columns;
+    for (const int stretch : stretches) {
+        auto *column = new QWidget(page);
+        auto *columnLayout = new QVBoxLayout(column);
+        columnLayout->setContentsMargins(0, 0, 0, 0);
+        columnLayout->setSpacing(3);
+        columnLayout->addStretch(1);
+        row->addWidget(column, stretch);
+        columns << column;
+    }
+    return columns;
+}
+
+TDBEdit *TcDataDialog::addEdit(QWidget *container, const QString &label, const QString &field, int tag)
+{
+    auto *edit = new TDBEdit(container);
     edit->setObjectName(QStringLiteral("ed") + QString(field).remove(u' '));
     edit->setTag(tag);
     edit->setDataField(dataset(), field);
-    place(page, edit, label);
+    place(container, edit, label);
     return edit;
 }
 
-TDBMemo *TcDataDialog::addMemo(QWidget *page, const QString &label, const QString &field, int tag)
+TDBMemo *TcDataDialog::addMemo(QWidget *container, const QString &label, const QString &field, int tag, int stretch)
 {
-    auto *memo = new TDBMemo(page);
+    auto *memo = new TDBMemo(container);
     memo->setObjectName(QStringLiteral("mem") + QString(field).remove(u' '));
     memo->setTag(tag);
     memo->setDataField(dataset(), field);
-    place(page, memo, label);
+    place(container, memo, label, stretch);
     return memo;
 }
 
-TDBCheckBox *TcDataDialog::addCheckBox(QWidget *page, const QString &caption, const QString &field, int tag)
+TDBCheckBox *TcDataDialog::addCheckBox(QWidget *container, const QString &caption, const QString &field, int tag)
 {
-    auto *box = new TDBCheckBox(caption, page);
+    auto *box = new TDBCheckBox(caption, container);
     box->setObjectName(QStringLiteral("chk") + QString(field).remove(u' '));
     box->setTag(tag);
     box->setDataField(dataset(), field);
-    place(page, box, QString());
+    place(container, box, QString());
     return box;
 }
 
-TfrmLookUp *TcDataDialog::addLookup(QWidget *page, const QString &label, const QString &field, const QString &name)
+TDBComboBox *TcDataDialog::addComboBox(QWidget *container, const QString &label, const QString &field, const QStringList &items, int tag)
 {
-    auto *frame = new TfrmLookUp(page, name);
+    auto *box = new TDBComboBox(items, container);
+    box->setObjectName(QStringLiteral("cb") + QString(field).remove(u' '));
+    box->setTag(tag);
+    box->setDataField(dataset(), field);
+    place(container, box, label);
+    return box;
+}
+
+TfrmLookUp *TcDataDialog::addLookup(QWidget *container, const QString &label, const QString &field, const QString &name)
+{
+    auto *frame = new TfrmLookUp(container, name);
     frame->setDataField(dataset(), field);
-    place(page, frame, label);
+    place(container, frame, label);
     return frame;
+}
+
+void TcDataDialog::setGeneratedKey(const QString &table, const QString &keyColumn)
+{
+    m_keyTable = table;
+    m_keyColumn = keyColumn;
+}
+
+void TcDataDialog::setMasterColumns(const QList<MasterColumn> &columns, MasterFill fill)
+{
+    m_masterColumns = columns;
+    m_masterFill = fill;
 }
 
 void TcDataDialog::FormCreate()
@@ -181,8 +230,15 @@ void TcDataDialog::FormCreate()
 QList<QWidget *> TcDataDialog::examinedControls(QWidget *page) const
 {
     QList<QWidget *> controls;
-    for (QWidget *w : page->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-        if (qobject_cast<TDBEdit *>(w) || qobject_cast<TDBMemo *>(w) || qobject_cast<TDBCheckBox *>(w) || qobject_cast<TfrmLookUp *>(w))
+    for (QWidget *w : page->findChildren<QWidget *>()) {
+        const bool examined = qobject_cast<TfrmLookUp *>(w) || dynamic_cast<DbBinding *>(w);
+        if (!examined)
+            continue;
+        // The code field of a lookup frame is the frame's, not a control of its own.
+        bool insideLookup = false;
+        for (QWidget *p = w->parentWidget(); p && p != page; p = p->parentWidget())
+            insideLookup = insideLookup || qobject_cast<TfrmLookUp *>(p);
+        if (!insideLookup)
             controls << w;
     }
     return controls;
@@ -208,6 +264,15 @@ void TcDataDialog::markRequired(QWidget *control, bool required)
     control->setStyleSheet(required ? QStringLiteral("background-color: rgb(255, 255, 0);") : QString());
 }
 
+void TcDataDialog::focusControl(int page, QWidget *control)
+{
+    pcDialog->setCurrentIndex(page);
+    if (auto *lookup = qobject_cast<TfrmLookUp *>(control))
+        lookup->dbLookField->setFocus();
+    else
+        control->setFocus();
+}
+
 void TcDataDialog::FormShow()
 {
     TcMain::FormShow();
@@ -216,10 +281,12 @@ void TcDataDialog::FormShow()
     setWindowTitle(inserting ? QStringLiteral("Unos podataka") : QStringLiteral("Izmena podataka"));
     cbKont->setChecked(false);
     cbKont->setEnabled(inserting);
+    // A single page's tab is no stop on the way through the dialog.
+    pcDialog->tabBar()->setFocusPolicy(pcDialog->count() > 1 ? Qt::TabFocus : Qt::NoFocus);
     PrepareControls();
 }
 
-void TcDataDialog::ApplyTagRules(QWidget *control)
+bool TcDataDialog::ApplyTagRules(QWidget *control)
 {
     const auto *binding = dynamic_cast<DbBinding *>(control);
     const int tag = binding ? binding->tag() : control->property("tag").toInt();
@@ -232,11 +299,13 @@ void TcDataDialog::ApplyTagRules(QWidget *control)
         if (auto *editor = qobject_cast<TDBEdit *>(control); editor && (tag & tagKey) && editor->field()
             && editor->field()->dataType() == data::FieldType::String)
             editor->setUpperCase(true);
-    } else if (((tag & tagKey) && edit) || ((tag & tagDisabledOnEdit) && edit)) {
-        control->setEnabled(false);
-    } else {
-        control->setEnabled(true);
+        return true;
     }
+    if (((tag & tagKey) && edit) || ((tag & tagDisabledOnEdit) && edit))
+        control->setEnabled(false);
+    else
+        control->setEnabled(true);
+    return false;
 }
 
 void TcDataDialog::InitLookupFrame(QWidget *control)
@@ -245,7 +314,7 @@ void TcDataDialog::InitLookupFrame(QWidget *control)
     if (!lookup)
         return;
     if (dataset()->state() == data::DatasetState::Insert)
-        lookup->cbLookBox->setCurrentIndex(-1);
+        lookup->clearEntry();
     else
         lookup->Puni(lookup->dbLookField->text());
 }
@@ -257,8 +326,10 @@ void TcDataDialog::PrepareControls()
     bool focused = false;
     for (int p = 0; p < pcDialog->count(); ++p) {
         for (QWidget *control : examinedControls(pcDialog->widget(p))) {
-            ApplyTagRules(control);
-            focused = focused || control->hasFocus();
+            if (ApplyTagRules(control)) {
+                focused = true;
+                pcDialog->setCurrentIndex(p);
+            }
             InitLookupFrame(control);
             const QString field = controlField(control);
             const bool required = isRequired(field);
@@ -270,8 +341,7 @@ void TcDataDialog::PrepareControls()
             } else if (auto *lookup = qobject_cast<TfrmLookUp *>(control)) {
                 lookup->openList();
                 lookup->dbLookFieldExit();
-                markRequired(lookup->dbLookField, required);
-                markRequired(lookup->cbLookBox, required);
+                lookup->markRequired(required);
             } else {
                 markRequired(control, required);
             }
@@ -303,17 +373,16 @@ void TcDataDialog::PrepareControls()
             }
         }
     }
-    // Without a tagged control the first one takes the focus.
+    // Without a control that its tag focuses, the first enabled one takes the
+    // focus, also for the next row of a continuous entry.
     if (!focused) {
-        for (int p = 0; p < pcDialog->count(); ++p) {
-            const QList<QWidget *> controls = examinedControls(pcDialog->widget(p));
-            if (!controls.isEmpty()) {
-                pcDialog->setCurrentIndex(p);
-                if (auto *lookup = qobject_cast<TfrmLookUp *>(controls.first()))
-                    lookup->dbLookField->setFocus();
-                else
-                    controls.first()->setFocus();
-                break;
+        for (int p = 0; p < pcDialog->count() && !focused; ++p) {
+            for (QWidget *control : examinedControls(pcDialog->widget(p))) {
+                if (control->isEnabled() && !control->isHidden()) {
+                    focusControl(p, control);
+                    focused = true;
+                    break;
+                }
             }
         }
     }
@@ -327,11 +396,7 @@ void TcDataDialog::ReportKeyProblem(const QString &keyColumn, const QString &key
     for (int p = 0; p < pcDialog->count(); ++p) {
         for (QWidget *control : examinedControls(pcDialog->widget(p))) {
             if (controlField(control).compare(keyColumn, Qt::CaseInsensitive) == 0) {
-                pcDialog->setCurrentIndex(p);
-                if (auto *lookup = qobject_cast<TfrmLookUp *>(control))
-                    lookup->dbLookField->setFocus();
-                else
-                    control->setFocus();
+                focusControl(p, control);
                 return;
             }
         }
@@ -351,10 +416,7 @@ bool TcDataDialog::CheckRequired()
                 continue;
             pcDialog->setCurrentIndex(p);
             MessageDialog(QStringLiteral("Unos vrednosti u polje je obavezno!"), mtWarning, mbOK);
-            if (auto *lookup = qobject_cast<TfrmLookUp *>(control))
-                lookup->dbLookField->setFocus();
-            else
-                control->setFocus();
+            focusControl(p, control);
             return false;
         }
     }
@@ -377,60 +439,95 @@ void TcDataDialog::NormaliseBeforePost()
     }
 }
 
-void TcDataDialog::aSaveExecute()
+void TcDataDialog::commitEditors()
 {
-    data::Dataset *d = dataset();
     // What is still typed in an editor belongs to the row.
     for (int p = 0; p < pcDialog->count(); ++p) {
-        for (QWidget *control : examinedControls(pcDialog->widget(p))) {
-            if (auto *edit = qobject_cast<TDBEdit *>(control))
-                edit->commit();
-            else if (auto *lookup = qobject_cast<TfrmLookUp *>(control))
-                lookup->dbLookField->commit();
-        }
+        for (DbBinding *binding : pcDialog->widget(p)->findChildren<TDBEdit *>())
+            binding->commit();
     }
-    const QString table = d->columnInfo(0).baseTable;
+}
+
+void TcDataDialog::fillMasterColumns()
+{
+    for (const MasterColumn &c : std::as_const(m_masterColumns))
+        dataset()->fieldByName(c.column)->setValue(c.master->fieldByName(c.masterField)->value());
+}
+
+void TcDataDialog::assignGeneratedKey()
+{
+    QStringList conditions;
+    db::Params values;
+    for (const MasterColumn &c : std::as_const(m_masterColumns)) {
+        if (!c.numbersKey)
+            continue;
+        conditions << c.column + QStringLiteral(" = ?");
+        values << dataset()->fieldByName(c.column)->value();
+    }
+    dataset()->fieldByName(m_keyColumn)->setValue(NextKey(m_keyTable, m_keyColumn, conditions.join(QStringLiteral(" AND ")), values));
+}
+
+void TcDataDialog::postRow(bool numbered)
+{
+    try {
+        dataset()->post();
+    } catch (const db::DbError &error) {
+        if (!numbered || !error.isUniqueViolation())
+            throw;
+        // Another workstation saved the same number after this one read it:
+        // the row takes the next number and is saved once more.
+        assignGeneratedKey();
+        dataset()->post();
+    }
+}
+
+QStringList TcDataDialog::primaryKeyColumns(const QString &table) const
+{
     database::StoredProc *keys = dmPodaciZajednicke->spPrimarniKljucevi;
     keys->close();
     keys->setParameter(QStringLiteral("@table_name"), table);
     keys->open();
-    QStringList keyColumns;
+    QStringList columns;
     for (int row = 0; row < keys->recordCount(); ++row) {
         keys->moveTo(row);
-        keyColumns << keys->fieldByName(QStringLiteral("COLUMN_NAME"))->asString();
+        columns << keys->fieldByName(QStringLiteral("COLUMN_NAME"))->asString();
     }
     keys->close();
+    return columns;
+}
 
-    QStringList keyList;
-    QVariantList keyValues;
+void TcDataDialog::aSaveExecute()
+{
+    data::Dataset *d = dataset();
+    commitEditors();
+    const bool inserting = d->state() == data::DatasetState::Insert;
+    if (inserting || m_masterFill == MasterFill::OnEverySave)
+        fillMasterColumns();
+    const bool numbered = inserting && !m_keyTable.isEmpty();
+    if (numbered)
+        assignGeneratedKey();
+
+    // The key: complete, and on insert not taken; its values are bound.
+    const QString table = d->columnInfo(0).baseTable;
+    const QStringList keyColumns = primaryKeyColumns(table);
     QStringList conditions;
+    db::Params keyValues;
     QString lastKey;
-    QString literal;
     bool complete = !keyColumns.isEmpty();
-    for (const QString &key : std::as_const(keyColumns)) {
+    for (const QString &key : keyColumns) {
         const data::Field *f = d->fieldByName(key);
-        const QVariant value = f->value();
-        if (f->dataType() == data::FieldType::DateTime)
-            literal = value.isValid() ? QStringLiteral("CONVERT(smalldatetime, '") + format::dateToText(value.toDateTime().date()) + QStringLiteral("', 104)")
-                                      : QString();
-        else
-            literal = value.isValid() ? QStringLiteral("N") + db::dialect::quoteString(f->asString()) : QString();
-        keyList << key;
-        keyValues << value;
-        conditions << u'(' + key + u'=' + literal + u')';
         lastKey = key;
-        if (literal.isEmpty()) {
+        if (!f->value().isValid()) {
             complete = false;
             break;
         }
+        conditions << u'(' + key + QStringLiteral("=?)");
+        keyValues << f->value();
     }
-    bool taken = false;
-    if (complete && d->state() == data::DatasetState::Insert)
-        taken = !Globals.Connection->selectRows(QStringLiteral("select * from ") + table + QStringLiteral(" where ")
-                                                + conditions.join(QStringLiteral(" and ")))
-                     .isEmpty();
+    const bool taken = complete && inserting
+                       && RowExists(keyColumns.first(), table, conditions.join(QStringLiteral(" and ")), keyValues);
     if (!complete || taken) {
-        ReportKeyProblem(lastKey, taken ? literal : QString());
+        ReportKeyProblem(lastKey, taken ? d->fieldByName(lastKey)->asString() : QString());
         return;
     }
     if (!CheckRequired())
@@ -438,9 +535,12 @@ void TcDataDialog::aSaveExecute()
     if (!d->isEditing())
         return;
     NormaliseBeforePost();
-    d->post();
+    postRow(numbered);
+    keyValues.clear();
+    for (const QString &key : keyColumns)
+        keyValues << d->fieldByName(key)->value();
     d->requery();
-    d->locate(keyList.join(u';'), keyValues, 0);
+    d->locate(keyColumns.join(u';'), keyValues, 0);
     if (cbKont->isChecked()) {
         d->append();
         PrepareControls();

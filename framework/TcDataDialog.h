@@ -2,6 +2,9 @@
 
 #include "app/TcMain.h"
 
+#include <QList>
+#include <QStringList>
+
 class QAction;
 class QCheckBox;
 class QFrame;
@@ -13,6 +16,7 @@ class QTabWidget;
 namespace velmora {
 
 class TDBCheckBox;
+class TDBComboBox;
 class TDBEdit;
 class TDBMemo;
 class TfrmGrid;
@@ -31,13 +35,25 @@ enum ControlTag {
     tagKeepList = 128,      // on a lookup's list: its dataset stays open when the dialog closes
 };
 
+// A column of the edited row that the dialog takes from a master's current
+// row when it saves: the patient of a visit, the visit of a diagnosis.
+struct MasterColumn {
+    QString column;
+    data::Dataset *master = nullptr;
+    QString masterField;
+    bool numbersKey = true; // the generated key is numbered within this column's value
+};
+
 // The base of every record dialog: it edits the current row of its grid
 // frame's dataset, checks the key and the required columns, posts, requeries
-// and returns to the saved row. Derived dialogs lay out their bound controls
-// on the pages and assign generated keys in aSaveExecute before the base save.
+// and returns to the saved row. A derived dialog lays out its bound controls
+// (anywhere on a page: in columns, group boxes, scroll areas) and declares
+// the key it numbers and the columns it takes from master rows.
 class TcDataDialog : public TcMain {
     Q_OBJECT
 public:
+    enum class MasterFill { OnInsert, OnEverySave };
+
     explicit TcDataDialog(TfrmGrid *owner);
 
     bool isEditDialog() const override { return true; }
@@ -49,14 +65,23 @@ public:
     void aCancelExecute();
 
     void PrepareControls();
-    void ApplyTagRules(QWidget *control);
+    // True when the rules gave the control the focus.
+    bool ApplyTagRules(QWidget *control);
     void InitLookupFrame(QWidget *control);
     void NormaliseBeforePost();
     bool CheckRequired();
     void ReportKeyProblem(const QString &keyColumn, const QString &keyLiteral);
 
+    // On insert the key column gets NextKey of the table, numbered within the
+    // master columns marked so; another workstation taking the same number at
+    // the same moment makes the save take the next one, once, without a word.
+    void setGeneratedKey(const QString &table, const QString &keyColumn);
+    void setMasterColumns(const QList<MasterColumn> &columns, MasterFill fill = MasterFill::OnInsert);
+
     data::Dataset *dataset() const;
     TfrmGrid *ownerFrame() const { return m_owner; }
+    // The bound controls and lookup frames of a page, in the order they were laid out.
+    QList<QWidget *> examinedControls(QWidget *page) const;
 
     QTabWidget *pcDialog = nullptr;
     QWidget *TabSheet1 = nullptr;
@@ -73,20 +98,36 @@ public:
     QMenu *pmDataDialog = nullptr;
 
 protected:
-    // Building a page: a label above each control, in order.
+    // Building a page: a label above each control, in order. A container is
+    // a page or any widget with a box layout on it (a column, a group box).
     QWidget *addPage(const QString &caption);
-    TDBEdit *addEdit(QWidget *page, const QString &label, const QString &field, int tag = 0);
-    TDBMemo *addMemo(QWidget *page, const QString &label, const QString &field, int tag = 0);
-    TDBCheckBox *addCheckBox(QWidget *page, const QString &caption, const QString &field, int tag = 0);
-    TfrmLookUp *addLookup(QWidget *page, const QString &label, const QString &field, const QString &name = QStringLiteral("frmLookUp1"));
+    // Side-by-side columns filling the rest of the page, widths in the given proportions.
+    QList<QWidget *> addColumns(QWidget *page, const QList<int> &stretches);
+    TDBEdit *addEdit(QWidget *container, const QString &label, const QString &field, int tag = 0);
+    TDBMemo *addMemo(QWidget *container, const QString &label, const QString &field, int tag = 0, int stretch = 1);
+    TDBCheckBox *addCheckBox(QWidget *container, const QString &caption, const QString &field, int tag = 0);
+    TDBComboBox *addComboBox(QWidget *container, const QString &label, const QString &field, const QStringList &items, int tag = 0);
+    TfrmLookUp *addLookup(QWidget *container, const QString &label, const QString &field,
+                          const QString &name = QStringLiteral("frmLookUp1"));
+    // Places a control (with its label above it) in a container.
+    void place(QWidget *container, QWidget *control, const QString &label, int stretch = 0);
 
 private:
-    QList<QWidget *> examinedControls(QWidget *page) const;
     bool isRequired(const QString &field) const;
     void markRequired(QWidget *control, bool required);
     QString controlField(QWidget *control) const;
+    void focusControl(int page, QWidget *control);
+    void commitEditors();
+    void fillMasterColumns();
+    void assignGeneratedKey();
+    void postRow(bool numbered);
+    QStringList primaryKeyColumns(const QString &table) const;
 
     TfrmGrid *m_owner;
+    QString m_keyTable;
+    QString m_keyColumn;
+    QList<MasterColumn> m_masterColumns;
+    MasterFill m_masterFill = MasterFill::OnInsert;
 };
 
 } // namespace velmora

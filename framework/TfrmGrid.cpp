@@ -2,6 +2,7 @@
 
 #include "ExportGridToExcel.h"
 #include "TcData.h"
+#include "app/ErrorHandler.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetError.h"
 #include "platform/db/Dialect.h"
@@ -154,17 +155,22 @@ TfrmGrid::TfrmGrid(TcData *owner, const QString &name)
     aSkiniFilter = action(QStringLiteral("aSkiniFilter"), QStringLiteral("aSkiniFilter"), Qt::Key_F11);
     aExcel = action(QStringLiteral("aExcel"), QStringLiteral("Prebaci u Excel"), QKeySequence());
     aIskljuciPretragu = action(QStringLiteral("aIskljuciPretragu"), QStringLiteral("Isključi pretragu"), Qt::CTRL | Qt::Key_F1);
-    connect(aPostaviFilter, &QAction::triggered, this, &TfrmGrid::aPostaviFilterExecute);
-    connect(aSkiniFilter, &QAction::triggered, this, &TfrmGrid::aSkiniFilterExecute);
-    connect(aExcel, &QAction::triggered, this, &TfrmGrid::aExcelExecute);
+    // Handlers that reach the database report their own errors.
+    connect(aPostaviFilter, &QAction::triggered, this, guarded(this, [this] { aPostaviFilterExecute(); }));
+    connect(aSkiniFilter, &QAction::triggered, this, guarded(this, [this] { aSkiniFilterExecute(); }));
+    connect(aExcel, &QAction::triggered, this, guarded(this, [this] { aExcelExecute(); }));
     connect(aIskljuciPretragu, &QAction::triggered, this, &TfrmGrid::aIskljuciPretraguExecute);
     connect(Button1, &QPushButton::clicked, aIskljuciPretragu, &QAction::trigger);
 
-    connect(dbGrid->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfrmGrid::dbGridTitleClick);
-    connect(dbGrid, &QTableView::doubleClicked, this, &TfrmGrid::dbGridDblClick);
-    connect(edPretraga, &QLineEdit::textEdited, this, &TfrmGrid::edPretragaChange);
-    connect(cbPretPoDeluReci, &QCheckBox::clicked, this, &TfrmGrid::cbPretPoDeluReciClick);
-    connect(qApp, &QApplication::focusChanged, this, &TfrmGrid::focusChanged);
+    connect(dbGrid->horizontalHeader(), &QHeaderView::sectionClicked, this, guarded(this, [this](int column) { dbGridTitleClick(column); }));
+    connect(dbGrid, &QTableView::doubleClicked, this, guarded(this, [this] { dbGridDblClick(); }));
+    connect(edPretraga, &QLineEdit::textEdited, this, guarded(this, [this] { edPretragaChange(); }));
+    connect(cbPretPoDeluReci, &QCheckBox::clicked, this, guarded(this, [this] { cbPretPoDeluReciClick(); }));
+    connect(qApp, &QApplication::focusChanged, this, guarded(this, [this](QWidget *old, QWidget *now) { focusChanged(old, now); }));
+    // A reset of the model (a new layout, a reload) forgets the view's current
+    // row: it is put back at once, so a grid taking the focus never falls back
+    // to its first row and moves the dataset there.
+    connect(m_model, &QAbstractItemModel::modelReset, this, &TfrmGrid::syncCurrentFromDataset);
 }
 
 TfrmGrid::~TfrmGrid() = default;
@@ -175,17 +181,40 @@ void TfrmGrid::setDataset(data::Dataset *dataset, const QList<GridColumn> &colum
         disconnect(m_model->dataset(), nullptr, this, nullptr);
     m_model->setDataset(dataset);
     m_model->setColumns(columns);
-    for (int i = 0; i < columns.size(); ++i) {
-        if (columns[i].width > 0)
-            dbGrid->setColumnWidth(i, columns[i].width);
-    }
+    applyColumnWidths();
     connect(dataset, &data::Dataset::currentChanged, this, &TfrmGrid::syncCurrentFromDataset);
     connect(dataset, &data::Dataset::reset, this, &TfrmGrid::syncCurrentFromDataset);
-    connect(dbGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &current) {
-        if (m_syncing || !this->dataset() || !current.isValid() || current.row() == this->dataset()->currentPosition())
+    connect(dataset, &data::Dataset::sortChanged, this, &TfrmGrid::showSort);
+    disconnect(dbGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, nullptr);
+    connect(dbGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, guarded(this, [this](const QModelIndex &current, const QModelIndex &) {
+        if (m_syncing || !this->dataset() || !this->dataset()->active() || !current.isValid()
+            || current.row() == this->dataset()->currentPosition())
             return;
         this->dataset()->moveTo(current.row());
-    });
+    }));
+}
+
+void TfrmGrid::applyColumnWidths()
+{
+    // A column without a width of its own is at least as wide as its title.
+    QHeaderView *header = dbGrid->horizontalHeader();
+    const QList<GridColumn> &columns = m_model->columns();
+    for (int i = 0; i < columns.size(); ++i)
+        dbGrid->setColumnWidth(i, columns[i].width > 0 ? columns[i].width
+                                                      : std::max(header->defaultSectionSize(), header->sectionSizeHint(i)));
+}
+
+void TfrmGrid::showSort(const QString &sort)
+{
+    // What the status bar says is the order in force: the index order is no sort.
+    const data::Dataset *d = dataset();
+    if (sort.isEmpty() || (d && sort == d->indexSort())) {
+        SortList.clear();
+        resetTitleStyles();
+        setPanelText(3, QString());
+        return;
+    }
+    setPanelText(3, QStringLiteral("Sort: ") + sort);
 }
 
 data::Dataset *TfrmGrid::dataset() const
@@ -207,6 +236,10 @@ void TfrmGrid::syncCurrentFromDataset()
     }
     dbGrid->verticalHeader()->viewport()->update();
     m_syncing = false;
+    if (d->active())
+        UpdateRecordCounter();
+    else
+        setPanelText(1, QString()); // a closed detail counts nothing
 }
 
 QString TfrmGrid::panelText(int index) const

@@ -97,6 +97,8 @@ private:
     void applyTitleStyle(int column, const QColor &color, bool bold);
     void resetTitleStyles();
     void syncCurrentFromDataset();
+    void applyColumnWidths();
+    void showSort(const QString &sort);
     void placeSearchBar();
     data::Field *fieldOfColumn(int column) const;
 

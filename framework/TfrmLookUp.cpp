@@ -2,17 +2,18 @@
 
 #include "DbControls.h"
 #include "DbRoutines.h"
+#include "LookupListModel.h"
 #include "TcData.h"
+#include "app/ErrorHandler.h"
 #include "app/Globals.h"
 #include "app/YUDlg.h"
 #include "platform/dataset/Dataset.h"
-#include "platform/db/Connection.h"
-#include "platform/db/Dialect.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QListView>
 #include <QMessageBox>
 #include <QStyle>
 #include <QToolButton>
@@ -33,6 +34,7 @@ bool isCode(const QString &code)
 
 TfrmLookUp::TfrmLookUp(QWidget *parent, const QString &name)
     : QWidget(parent)
+    , m_model(new LookupListModel(this))
 {
     setObjectName(name);
     setMinimumSize(326, 22);
@@ -46,6 +48,14 @@ TfrmLookUp::TfrmLookUp(QWidget *parent, const QString &name)
     cbLookBox->setObjectName(QStringLiteral("cbLookBox"));
     cbLookBox->setMinimumWidth(249);
     cbLookBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Sized by its own width, not by measuring every entry of a large catalogue.
+    cbLookBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cbLookBox->setMinimumContentsLength(20);
+    cbLookBox->setMaxVisibleItems(20);
+    markRequired(false);
+    cbLookBox->setModel(m_model);
+    if (auto *view = qobject_cast<QListView *>(cbLookBox->view()))
+        view->setUniformItemSizes(true);
     sbLook = new QToolButton(this);
     sbLook->setObjectName(QStringLiteral("sbLook"));
     sbLook->setFixedSize(20, 21);
@@ -56,10 +66,20 @@ TfrmLookUp::TfrmLookUp(QWidget *parent, const QString &name)
     layout->addWidget(dbLookField);
     layout->addWidget(cbLookBox, 1);
     layout->addWidget(sbLook);
-    connect(sbLook, &QToolButton::clicked, this, &TfrmLookUp::sbLookClick);
+    connect(sbLook, &QToolButton::clicked, this, guarded(this, [this] { sbLookClick(); }));
     dbLookField->installEventFilter(this);
     cbLookBox->installEventFilter(this);
-    connect(qApp, &QApplication::focusChanged, this, &TfrmLookUp::focusChanged);
+    connect(qApp, &QApplication::focusChanged, this, guarded(this, [this](QWidget *old, QWidget *now) { focusChanged(old, now); }));
+    // The list box picks its first entry when its list is reloaded: it shows the
+    // entry it showed before, or none.
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { showEntry(m_shownKey, m_outsideText); });
+    connect(cbLookBox, &QComboBox::currentIndexChanged, this, [this](int row) {
+        if (row < 0)
+            return;
+        m_shownKey = m_model->index(row).data(LookupListModel::KeyRole);
+        m_outsideText.clear();
+        cbLookBox->setPlaceholderText(QString());
+    });
 }
 
 void TfrmLookUp::Configure(const QString &keyField, const QString &displayField, PickerFactory pickerClass, const QString &tableName)
@@ -77,10 +97,9 @@ void TfrmLookUp::setDataField(data::Dataset *dataset, const QString &fieldName)
 
 void TfrmLookUp::setList(data::Dataset *list, const QString &keyField, const QStringList &listFields, int tag)
 {
-    m_list = list;
-    m_listKey = keyField;
     m_listFields = listFields;
     m_listTag = tag;
+    m_model->setSource(list, keyField, listFields);
 }
 
 data::Dataset *TfrmLookUp::editedDataset() const
@@ -100,48 +119,60 @@ bool TfrmLookUp::editing() const
 
 void TfrmLookUp::openList()
 {
-    if (m_list && !m_list->active())
-        m_list->open();
-    fillList();
+    // The catalogue is read when the list box is first used, so a dialog
+    // over a catalogue of thousands of rows opens as fast as any other; until
+    // then the box shows the text of the row its code names.
+    m_listWanted = true;
+}
+
+void TfrmLookUp::ensureList()
+{
+    if (data::Dataset *list = m_model->dataset(); m_listWanted && list && !list->active())
+        list->open();
 }
 
 void TfrmLookUp::closeList()
 {
-    if (m_list)
-        m_list->close();
+    m_listWanted = false;
+    if (data::Dataset *list = m_model->dataset())
+        list->close();
 }
 
-void TfrmLookUp::fillList()
+void TfrmLookUp::markRequired(bool required)
 {
-    cbLookBox->clear();
-    if (!m_list || !m_list->active())
-        return;
-    const data::Field *key = m_list->findField(m_listKey);
-    QList<int> columns;
-    for (const QString &name : std::as_const(m_listFields)) {
-        if (const data::Field *f = m_list->findField(name))
-            columns << f->column();
-    }
-    if (!key || columns.isEmpty())
-        return;
-    for (int row = 0; row < m_list->recordCount(); ++row) {
-        QStringList parts;
-        for (const int c : std::as_const(columns))
-            parts << m_list->displayTextAt(row, c);
-        cbLookBox->addItem(parts.join(QStringLiteral("  |  ")), m_list->valueAt(row, key->column()));
-        cbLookBox->setItemData(cbLookBox->count() - 1, parts.first(), Qt::UserRole + 1);
-    }
-    cbLookBox->setCurrentIndex(-1);
+    const QString yellow = required ? QStringLiteral(" background-color: rgb(255, 255, 0);") : QString();
+    dbLookField->setStyleSheet(required ? QStringLiteral("background-color: rgb(255, 255, 0);") : QString());
+    // A drop-down list below the box: the style's menu-like popup measures
+    // every entry of the catalogue before it opens.
+    cbLookBox->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0;%1 }").arg(yellow));
+}
+
+void TfrmLookUp::clearEntry()
+{
+    showEntry(QVariant());
+}
+
+void TfrmLookUp::showEntry(const QVariant &key, const QString &text)
+{
+    const int row = key.isValid() ? m_model->rowOfKey(key) : -1;
+    m_shownKey = row >= 0 || !text.isEmpty() ? key : QVariant();
+    m_outsideText = row >= 0 ? QString() : text;
+    cbLookBox->setPlaceholderText(m_outsideText);
+    cbLookBox->setCurrentIndex(row);
 }
 
 QVariant TfrmLookUp::listValue() const
 {
-    return cbLookBox->currentIndex() < 0 ? QVariant() : cbLookBox->currentData();
+    if (cbLookBox->currentIndex() >= 0)
+        return cbLookBox->currentData(LookupListModel::KeyRole);
+    return m_outsideText.isEmpty() ? QVariant() : m_shownKey;
 }
 
 QString TfrmLookUp::listText() const
 {
-    return cbLookBox->currentIndex() < 0 ? QString() : cbLookBox->currentData(Qt::UserRole + 1).toString();
+    if (cbLookBox->currentIndex() >= 0)
+        return cbLookBox->currentData(LookupListModel::FirstColumnRole).toString();
+    return m_outsideText;
 }
 
 void TfrmLookUp::setEdited(const QVariant &value)
@@ -152,28 +183,15 @@ void TfrmLookUp::setEdited(const QVariant &value)
 
 void TfrmLookUp::Puni(const QString &code)
 {
-    QVariantList row;
-    if (isCode(code) && Globals.Connection) {
-        // SELECT key, display FROM table WHERE key = code: the code is bound, never SQL.
-        const QString sql = QStringLiteral("SELECT ") + KeyField + QStringLiteral(", ") + DisplayField + QStringLiteral(" FROM ") + TableName
-                            + QStringLiteral("\nWHERE ") + KeyField + QStringLiteral("=?");
-        const QList<QVariantList> rows = Globals.Connection->selectRows(sql, {code.trimmed().toLongLong()});
-        if (!rows.isEmpty())
-            row = rows.first();
-    }
+    // SELECT key, display FROM table WHERE key = code: the code is bound, never SQL.
+    const QVariantList row = isCode(code) ? SelectRow(KeyField + QStringLiteral(", ") + DisplayField, TableName,
+                                                      KeyField + QStringLiteral("=?"), {code.trimmed().toLongLong()})
+                                          : QVariantList();
     if (row.isEmpty()) {
-        cbLookBox->setCurrentIndex(-1);
+        showEntry(QVariant());
         return;
     }
-    const QString display = row.value(1).toString();
-    int index = cbLookBox->findData(row.value(0));
-    if (index < 0) {
-        // The row is not in the list yet (an entry made in the picker): add it.
-        cbLookBox->addItem(display, row.value(0));
-        index = cbLookBox->count() - 1;
-        cbLookBox->setItemData(index, display, Qt::UserRole + 1);
-    }
-    cbLookBox->setCurrentIndex(index);
+    showEntry(row.value(0), row.value(1).toString());
     setEdited(code.isEmpty() ? QVariant() : QVariant(code.trimmed()));
 }
 
@@ -189,7 +207,7 @@ void TfrmLookUp::dbLookFieldExit()
     if (!dbLookField->text().isEmpty())
         Puni(dbLookField->text());
     else
-        cbLookBox->setCurrentIndex(-1);
+        showEntry(QVariant());
 }
 
 void TfrmLookUp::cbLookBoxExit()
@@ -210,8 +228,7 @@ void TfrmLookUp::FrameExit()
         setEdited(QVariant());
         return;
     }
-    const bool exists = isCode(code)
-                        && RowExists(KeyField, TableName, KeyField + QStringLiteral("=") + db::dialect::quoteString(code));
+    const bool exists = isCode(code) && RowExists(KeyField, TableName, KeyField + QStringLiteral("=?"), {code.toLongLong()});
     if (exists) {
         setEdited(listValue().isValid() ? listValue() : QVariant());
         dbLookField->refresh();
@@ -244,10 +261,8 @@ void TfrmLookUp::sbLookClick()
     picker->exec();
     picker->LookupMode = false;
     picker.reset();
-    if (m_list && m_list->active())
-        fillList(); // the picker may have added rows
     if (!Globals.LastKey.isValid() || Globals.LastKey.isNull()) {
-        cbLookBox->setCurrentIndex(-1);
+        showEntry(QVariant());
         return;
     }
     Puni(Globals.LastKey.toString());
@@ -270,13 +285,25 @@ void TfrmLookUp::focusChanged(QWidget *old, QWidget *now)
 
 bool TfrmLookUp::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == cbLookBox && (event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonPress)) {
+        try {
+            ensureList();
+        } catch (const std::exception &error) {
+            reportError(error, this);
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyPress && watched == cbLookBox) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (!key->text().isEmpty() && key->text().at(0).isPrint())
             TypedText += key->text();
     }
     if (event->type() == QEvent::KeyRelease && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F2 && sbLook->isVisible()) {
-        sbLookClick();
+        try {
+            sbLookClick();
+        } catch (const std::exception &error) {
+            reportError(error, this);
+        }
         return true;
     }
     return QWidget::eventFilter(watched, event);

@@ -12,6 +12,7 @@ class QToolButton;
 
 namespace velmora {
 
+class LookupListModel;
 class TDBEdit;
 class TcData;
 
@@ -41,12 +42,19 @@ public:
     void FrameExit();
     void sbLookClick();
 
+    // The yellow of a column that must be filled, on the code field and the list box.
+    void markRequired(bool required);
+    // The list box shows no entry.
+    void clearEntry();
+    // The list box's catalogue is read when the box is first used.
     void openList();
+    void ensureList();
     void closeList();
     int listTag() const { return m_listTag; }
     // The key of the entry the list shows; invalid when none.
     QVariant listValue() const;
     QString listText() const;
+    LookupListModel *listModel() const { return m_model; }
     data::Dataset *editedDataset() const;
     QString editedField() const;
 
@@ -64,14 +72,18 @@ protected:
 
 private:
     void focusChanged(QWidget *old, QWidget *now);
-    void fillList();
+    // Shows the entry of the key in the list box; a row the list does not
+    // hold (a test without a group) is shown by its text all the same.
+    void showEntry(const QVariant &key, const QString &text = QString());
     void setEdited(const QVariant &value);
     bool editing() const;
 
-    data::Dataset *m_list = nullptr;
-    QString m_listKey;
+    LookupListModel *m_model;
     QStringList m_listFields;
     int m_listTag = 0;
+    bool m_listWanted = false;
+    QVariant m_shownKey;   // the key the list box shows
+    QString m_outsideText; // its text when the list does not hold it
 };
 
 } // namespace velmora

@@ -9,6 +9,7 @@
 #include "framework/TfrmGrid.h"
 #include "framework/TfrmLookUp.h"
 #include "platform/core/Formatting.h"
+#include "support/FrameworkDriver.h"
 #include "support/ModalDriver.h"
 #include "support/TestDatabase.h"
 #include "support/TestMain.h"
@@ -16,6 +17,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QTableView>
+#include <QTextBrowser>
 
 using namespace velmora;
 
@@ -95,6 +97,34 @@ private slots:
         }
         QVERIFY(menu->isVisible());
         QVERIFY(!menu->aHelp->shortcut().isEmpty()); // F1 opens the help here
+    }
+
+    void helpFollowsTheWindow()
+    {
+        Globals.ProgramFolder = QCoreApplication::applicationDirPath() + u'/'; // the help pages beside the program
+        auto menu = createForm<TfKatalog>();
+        menu->show();
+        QVERIFY(QTest::qWaitForWindowActive(menu.get()));
+        for (QPushButton *button : menu->buttons) {
+            QString window;
+            QString section;
+            bool sectionOnPage = false;
+            test::onNextModal([&](QWidget *catalogue) {
+                window = catalogue->objectName();
+                test::onNextModal([&](QWidget *help) {
+                    auto *browser = help->findChild<QTextBrowser *>(QStringLiteral("Browser"));
+                    section = browser->source().fragment();
+                    sectionOnPage = browser->toHtml().contains(QStringLiteral("name=\"%1\"").arg(section));
+                    help->close();
+                });
+                qobject_cast<TcData *>(catalogue)->aHelp->trigger();
+                catalogue->close();
+            });
+            button->click();
+            QCOMPARE(section, window); // its own section, not the catalogues' page as a whole
+            QVERIFY2(sectionOnPage, qPrintable(window));
+        }
+        Globals.ProgramFolder = m_db->programFolder();
     }
 
     void keysOfASimpleCatalogue()
@@ -192,7 +222,7 @@ private slots:
         QCOMPARE(clinics->frmMain->dataset()->fieldByName(QStringLiteral("NAZIV GRADA"))->asString(), QStringLiteral("Čačak"));
     }
 
-    void laboratoryCatalogueReloads()
+    void laboratoryCatalogueFollowsTheGroup()
     {
         db::Connection &c = m_db->connection();
         c.execute(QStringLiteral("insert into GRUPA_NALAZA (ID, NAZIV) values (1, N'Hematologija'), (2, N'Biohemija'), (3, N'Prazna')"));
@@ -201,25 +231,43 @@ private slots:
                   {QDateTime(QDate(2020, 5, 1), QTime(0, 0)), QDateTime(QDate(2015, 1, 1), QTime(0, 0))});
         auto w = openWindow<TfNalazi>();
         QCOMPARE(w->frmNazivNalaza->dataset()->recordCount(), 2); // the tests of the first group
-        w->frmMain->dataset()->moveTo(1);
-        QTest::keyRelease(w->frmMain->dbGrid, Qt::Key_Down);
+        QCOMPARE(w->frmNazivNalaza->panelText(1), QStringLiteral("Slog: 1 od 2"));
+
+        // "Sledeći" on the toolbar: the tests and the expressions follow, counters too.
+        w->findChild<QPushButton *>(QStringLiteral("btnNext"))->click();
+        QCOMPARE(w->frmMain->dataset()->fieldByName(QStringLiteral("ID"))->asInteger(), 2);
         QCOMPARE(w->frmNazivNalaza->dataset()->recordCount(), 1);
+        QCOMPARE(w->frmNazivNalaza->panelText(1), QStringLiteral("Slog: 1 od 1"));
         QCOMPARE(w->frmIzraz->dataset()->recordCount(), 2);
         // Expressions in date order, oldest first.
         QCOMPARE(w->frmIzraz->dataset()->displayTextAt(0, w->frmIzraz->dataset()->fieldByName(QStringLiteral("DATUM"))->column()),
                  QStringLiteral("01.01.2015"));
-        // A group without tests shows two empty lists.
-        w->frmMain->dataset()->moveTo(2);
-        QTest::mouseRelease(w->frmMain->dbGrid->viewport(), Qt::LeftButton);
-        QVERIFY(!w->frmNazivNalaza->dataset()->active() || w->frmNazivNalaza->dataset()->isEmpty());
+
+        // A test entered now belongs to the group the window shows.
+        QVERIFY(test::focusGrid(*w, w->frmNazivNalaza));
+        test::onNextModal([](QWidget *dialog) {
+            test::typeText(dialog->findChild<TDBEdit *>(), QStringLiteral("Urea"));
+            dialog->findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+        });
+        w->aInsert->trigger();
+        QCOMPARE(count("select GRUPA_NALAZA_FK from NALAZI where NAZIV_NALAZA = 'Urea'"), 2);
+        QCOMPARE(count("select ID from NALAZI where NAZIV_NALAZA = 'Urea'"), 4); // numbered over the whole table
+        QCOMPARE(w->frmNazivNalaza->dataset()->recordCount(), 2);
+        QCOMPARE(w->frmIzraz->dataset()->recordCount(), 0); // the new test's expressions: none yet
+
+        // A group without tests: the tests list is empty, the expressions closed.
+        QVERIFY(test::focusGrid(*w, w->frmMain));
+        QTest::keyClick(w->frmMain->dbGrid, Qt::Key_End, Qt::ControlModifier);
+        QVERIFY(w->frmNazivNalaza->dataset()->isEmpty());
         QVERIFY(!w->frmIzraz->dataset()->active());
 
         // A new expression is offered today's date and belongs to the current test.
         w->frmMain->dataset()->moveTo(1);
-        w->reloadTests();
-        w->setActiveFrame(w->frmIzraz);
+        QVERIFY(w->frmNazivNalaza->dataset()->locate(QStringLiteral("ID"), {3}, 0));
+        QVERIFY(test::focusGrid(*w, w->frmIzraz));
         test::onNextModal([](QWidget *dialog) {
             auto *d = qobject_cast<TfIzrazDijalog *>(dialog);
+            QVERIFY(d);
             QCOMPARE(d->edVaziOd->text(), format::dateToText(QDate::currentDate()));
             QTest::keyClicks(d->findChild<TDBEdit *>(), QStringLiteral("3,7 - 6,2"));
             dialog->findChild<QPushButton *>(QStringLiteral("btnOk"))->click();

@@ -74,8 +74,8 @@ private slots:
         }
         createDataModules();
         QCOMPARE(reports.size(), 2);
-        QVERIFY(reports[0].contains(QStringLiteral("Objekat : velmora::TdmPodaci")));
-        QVERIFY(reports[1].contains(QStringLiteral("Objekat : velmora::TdmPodaciZajednicke")));
+        QVERIFY(reports[0].contains(QStringLiteral("Objekat : TdmPodaci")));
+        QVERIFY(reports[1].contains(QStringLiteral("Objekat : TdmPodaciZajednicke")));
         QVERIFY(!dmPodaci->connected());
         QVERIFY_THROWS_EXCEPTION(data::DatasetError, dmPodaci->adsGrad->open());
         destroyDataModules();

@@ -1,136 +1,86 @@
 #pragma once
 
-// Small windows over the places table and a table of the test's own, built
-// as the program's catalogue windows are: columns, a dialog, FormCreate.
+// The framework's own fixture: a browse window over any dataset, with a
+// second grid that follows the first, and an edit dialog that a test lays out.
 #include "connection/TdmPodaci.h"
 #include "framework/DbControls.h"
-#include "framework/DbRoutines.h"
+#include "framework/DetailLink.h"
 #include "framework/TcData.h"
 #include "framework/TcDataDialog.h"
 #include "framework/TfrmGrid.h"
 #include "framework/TfrmLookUp.h"
 
+#include <QVBoxLayout>
+
+#include <functional>
+
 namespace velmora::test {
 
-class TfGradDijalog : public TcDataDialog {
+class SampleDialog : public TcDataDialog {
     Q_OBJECT
 public:
-    explicit TfGradDijalog(TfrmGrid *owner)
+    explicit SampleDialog(TfrmGrid *owner)
         : TcDataDialog(owner)
     {
-        setObjectName(QStringLiteral("fGradDijalog"));
-        edMesto = addEdit(TabSheet1, QStringLiteral("MESTO"), QStringLiteral("MESTO"));
-        addEdit(TabSheet1, QStringLiteral("POŠTANSKI BROJ"), QStringLiteral("POSTANSKI_BROJ"));
-        addEdit(TabSheet1, QStringLiteral("POZIVNI BROJ"), QStringLiteral("POZIVNI_BROJ"));
+        setObjectName(QStringLiteral("fSampleDijalog"));
     }
-    void aSaveExecute() override
-    {
-        if (dataset()->state() == data::DatasetState::Insert)
-            dataset()->fieldByName(QStringLiteral("ID"))->setValue(NextKey(QStringLiteral("Grad"), QStringLiteral("ID"), QString()));
-        TcDataDialog::aSaveExecute();
-    }
-    TDBEdit *edMesto;
+    using TcDataDialog::addCheckBox;
+    using TcDataDialog::addColumns;
+    using TcDataDialog::addComboBox;
+    using TcDataDialog::addEdit;
+    using TcDataDialog::addLookup;
+    using TcDataDialog::addMemo;
+    using TcDataDialog::addPage;
+    using TcDataDialog::place;
 };
 
-class TfGrad : public TcData {
+class SampleList : public TcData {
     Q_OBJECT
 public:
-    TfGrad()
-    {
-        setObjectName(QStringLiteral("fGrad"));
-        setWindowTitle(QStringLiteral("Grad"));
-        frmMain->setDataset(dmPodaci->adsGrad, {{QStringLiteral("ID"), QStringLiteral("ID"), 0},
-                                                 {QStringLiteral("MESTO"), QStringLiteral("MESTO"), 150},
-                                                 {QStringLiteral("POSTANSKI_BROJ"), QStringLiteral("POŠTANSKI BROJ"), 150},
-                                                 {QStringLiteral("POZIVNI_BROJ"), QStringLiteral("POZIVNI BROJ"), 150}});
-    }
-    void FormCreate() override
-    {
-        TcData::FormCreate();
-        frmMain->EditDialog = new TfGradDijalog(frmMain);
-        dmPodaci->adsGrad->open();
-    }
-};
+    using Layout = std::function<void(SampleDialog *)>;
 
-// A table of the test's own: a typed key, and a required column on a second page.
-class TfProbaDijalog : public TcDataDialog {
-    Q_OBJECT
-public:
-    explicit TfProbaDijalog(TfrmGrid *owner)
-        : TcDataDialog(owner)
-    {
-        setObjectName(QStringLiteral("fProbaDijalog"));
-        edId = addEdit(TabSheet1, QStringLiteral("ID"), QStringLiteral("ID"), tagKey);
-        edNapomena = addEdit(TabSheet1, QStringLiteral("NAPOMENA"), QStringLiteral("NAPOMENA"));
-        QWidget *second = addPage(QStringLiteral("Ostalo"));
-        edNaziv = addEdit(second, QStringLiteral("NAZIV"), QStringLiteral("NAZIV"));
-    }
-    TDBEdit *edId;
-    TDBEdit *edNapomena;
-    TDBEdit *edNaziv;
-};
-
-class TfProba : public TcData {
-    Q_OBJECT
-public:
-    explicit TfProba(data::Dataset *dataset)
+    SampleList(data::Dataset *dataset, const QList<GridColumn> &columns, Layout layout = {})
         : m_dataset(dataset)
+        , m_layouts{std::move(layout)}
     {
-        setObjectName(QStringLiteral("fProba"));
-        frmMain->setDataset(dataset, {{QStringLiteral("ID"), QStringLiteral("ID"), 0},
-                                      {QStringLiteral("NAZIV"), QStringLiteral("NAZIV"), 200}});
+        setObjectName(QStringLiteral("fSample"));
+        frmMain->setDataset(dataset, columns);
     }
+
+    // A second grid under the first, following its current row.
+    TfrmGrid *addDetail(data::Dataset *detail, const QString &sql, const QStringList &masterFields, const QList<GridColumn> &columns,
+                        Layout layout = {})
+    {
+        frmDetail = addGridFrame(QStringLiteral("frmDetail"));
+        frmDetail->setDataset(detail, columns);
+        clientLayout()->addWidget(frmDetail, 1);
+        link = linkDetail(detail, m_dataset, sql, masterFields);
+        m_layouts << std::move(layout);
+        return frmDetail;
+    }
+
     void FormCreate() override
     {
         TcData::FormCreate();
-        frmMain->EditDialog = new TfProbaDijalog(frmMain);
+        const QList<TfrmGrid *> frames = gridFrames();
+        for (int i = 0; i < frames.size(); ++i) {
+            if (!m_layouts.value(i))
+                continue;
+            auto *dialog = new SampleDialog(frames[i]);
+            m_layouts[i](dialog);
+            frames[i]->EditDialog = dialog;
+        }
         m_dataset->open();
     }
 
+    SampleDialog *dialog(TfrmGrid *frame) const { return qobject_cast<SampleDialog *>(frame->EditDialog); }
+
+    TfrmGrid *frmDetail = nullptr;
+    DetailLink *link = nullptr;
+
 private:
     data::Dataset *m_dataset;
-};
-
-// The clinic dialog's place lookup: code, list and the places window as picker.
-class TfKlinikeDijalog : public TcDataDialog {
-    Q_OBJECT
-public:
-    explicit TfKlinikeDijalog(TfrmGrid *owner)
-        : TcDataDialog(owner)
-    {
-        setObjectName(QStringLiteral("fKlinikeDijalog"));
-        addEdit(TabSheet1, QStringLiteral("NAZIV KLINIKE"), QStringLiteral("NAZIV_KLINIKE"));
-        frmLookUp1 = addLookup(TabSheet1, QStringLiteral("GRAD"), QStringLiteral("GRAD"));
-        frmLookUp1->Configure(QStringLiteral("ID"), QStringLiteral("Mesto"), [] { return createForm<TfGrad>(); }, QStringLiteral("Grad"));
-        frmLookUp1->setList(dmPodaci->adsGrad, QStringLiteral("ID"), {QStringLiteral("MESTO")});
-        addEdit(TabSheet1, QStringLiteral("ADRESA"), QStringLiteral("ADRESA"));
-    }
-    void aSaveExecute() override
-    {
-        if (dataset()->state() == data::DatasetState::Insert)
-            dataset()->fieldByName(QStringLiteral("ID"))->setValue(NextKey(QStringLiteral("Klinike"), QStringLiteral("ID"), QString()));
-        TcDataDialog::aSaveExecute();
-    }
-    TfrmLookUp *frmLookUp1;
-};
-
-class TfKlinike : public TcData {
-    Q_OBJECT
-public:
-    TfKlinike()
-    {
-        setObjectName(QStringLiteral("fKlinike"));
-        frmMain->setDataset(dmPodaci->adsKlinike, {{QStringLiteral("ID"), QStringLiteral("ID"), 0},
-                                                     {QStringLiteral("NAZIV_KLINIKE"), QStringLiteral("NAZIV_KLINIKE"), 162},
-                                                     {QStringLiteral("GRAD"), QStringLiteral("GRAD"), 0},
-                                                     {QStringLiteral("NAZIV GRADA"), QStringLiteral("NAZIV GRADA"), 193}});
-    }
-    void FormCreate() override
-    {
-        TcData::FormCreate();
-        frmMain->EditDialog = new TfKlinikeDijalog(frmMain);
-        dmPodaci->adsKlinike->open();
-    }
+    QList<Layout> m_layouts;
 };
 
 } // namespace velmora::test

@@ -1,26 +1,60 @@
 #include "SampleWindows.h"
 #include "app/Globals.h"
+#include "framework/DatasetModel.h"
 #include "framework/ExportGridToExcel.h"
+#include "framework/LookupListModel.h"
 #include "platform/core/Formatting.h"
+#include "support/FrameworkDriver.h"
 #include "support/ModalDriver.h"
+#include "support/StatementLog.h"
 #include "support/TestDatabase.h"
 #include "support/TestMain.h"
 
+#include <QAbstractItemModelTester>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <thread>
 
 using namespace velmora;
+using test::SampleDialog;
+using test::SampleList;
 
 namespace {
 
 const QStringList kPlaces = {QStringLiteral("Beograd"), QStringLiteral("Novi Sad"), QStringLiteral("Beočin"), QStringLiteral("Niš"),
                              QStringLiteral("Bela Crkva"), QStringLiteral("Čačak"), QStringLiteral("Zaječar"), QStringLiteral("Subotica")};
+
+const QList<GridColumn> kPlaceColumns = {{QStringLiteral("ID"), QStringLiteral("ID"), 0},
+                                         {QStringLiteral("MESTO"), QStringLiteral("MESTO"), 150},
+                                         {QStringLiteral("POSTANSKI_BROJ"), QStringLiteral("POŠTANSKI BROJ"), 150},
+                                         {QStringLiteral("POZIVNI_BROJ"), QStringLiteral("POZIVNI BROJ"), 150}};
+
+// The places with a dialog of three fields, numbered over the whole table.
+void placeDialog(SampleDialog *d)
+{
+    d->setGeneratedKey(QStringLiteral("Grad"), QStringLiteral("ID"));
+    d->addEdit(d->TabSheet1, QStringLiteral("MESTO"), QStringLiteral("MESTO"));
+    d->addEdit(d->TabSheet1, QStringLiteral("POŠTANSKI BROJ"), QStringLiteral("POSTANSKI_BROJ"));
+    d->addEdit(d->TabSheet1, QStringLiteral("POZIVNI BROJ"), QStringLiteral("POZIVNI_BROJ"));
+}
+
+std::unique_ptr<SampleList> places()
+{
+    auto w = createForm<SampleList>(dmPodaci->adsGrad, kPlaceColumns, placeDialog);
+    w->setObjectName(QStringLiteral("fGrad"));
+    return w;
+}
 
 void clickTitle(TfrmGrid *frame, int column, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
@@ -34,15 +68,34 @@ int currentId(data::Dataset *d)
     return int(d->fieldByName(QStringLiteral("ID"))->asInteger());
 }
 
-template <class Window, class... Args>
-std::unique_ptr<Window> openWindow(Args &&...args)
+template <class Window>
+std::unique_ptr<Window> show(std::unique_ptr<Window> w)
 {
-    auto w = createForm<Window>(std::forward<Args>(args)...);
     w->show();
     if (!QTest::qWaitForWindowActive(w.get()))
         qWarning("the window did not become active");
     w->frmMain->dbGrid->setFocus();
     return w;
+}
+
+TDBEdit *editor(QWidget *dialog, const QString &field)
+{
+    return dialog->findChild<TDBEdit *>(QStringLiteral("ed") + field);
+}
+
+// A master and a detail numbered within it, tables of the test's own.
+void createGroups(db::Connection &c)
+{
+    const bool pg = c.backend() == db::Backend::PostgreSQL;
+    c.executeScript(pg ? QStringLiteral("CREATE TABLE T_GRUPA (ID integer NOT NULL PRIMARY KEY, NAZIV varchar(50));"
+                                        "CREATE TABLE T_STAVKA (GRUPA_FK integer NOT NULL REFERENCES T_GRUPA (ID), ID integer NOT NULL, "
+                                        "NAZIV varchar(50) NOT NULL, POL varchar(1), OPIS text, NALAZ text, PRIMARY KEY (GRUPA_FK, ID))")
+                       : QStringLiteral("CREATE TABLE T_GRUPA (ID INT NOT NULL PRIMARY KEY, NAZIV NVARCHAR(50));"
+                                        "CREATE TABLE T_STAVKA (GRUPA_FK INT NOT NULL REFERENCES T_GRUPA (ID), ID INT NOT NULL, "
+                                        "NAZIV NVARCHAR(50) NOT NULL, POL NVARCHAR(1), OPIS TEXT, NALAZ TEXT, PRIMARY KEY (GRUPA_FK, ID))"));
+    c.execute(QStringLiteral("insert into T_GRUPA (ID, NAZIV) values (1, N'Prva'), (2, N'Druga'), (3, N'Treća'), (4, N'Četvrta')"));
+    c.execute(QStringLiteral("insert into T_STAVKA (GRUPA_FK, ID, NAZIV) values (1, 1, N'a'), (1, 2, N'b'), (1, 3, N'c'), (2, 1, N'd'), "
+                             "(4, 1, N'e'), (4, 2, N'f')"));
 }
 
 } // namespace
@@ -51,6 +104,49 @@ class tst_DataWindows : public QObject {
     Q_OBJECT
 
     std::unique_ptr<test::TestDatabase> m_db;
+    std::unique_ptr<data::Dataset> m_groups;
+    std::unique_ptr<data::Dataset> m_items;
+
+    // The groups above their items; the item dialog numbers within the group.
+    std::unique_ptr<SampleList> groupsAndItems(SampleList::Layout itemLayout = {})
+    {
+        createGroups(m_db->connection());
+        m_groups = std::make_unique<data::Dataset>(QStringLiteral("adsGrupa"));
+        m_items = std::make_unique<data::Dataset>(QStringLiteral("adsStavka"));
+        for (data::Dataset *d : {m_groups.get(), m_items.get()})
+            d->setConnection(dmPodaci->acConnect());
+        m_groups->setCommandText(QStringLiteral("select * from T_GRUPA"));
+        m_groups->setIndexFieldNames(QStringLiteral("ID"));
+        m_items->setIndexFieldNames(QStringLiteral("GRUPA_FK;ID"));
+        data::Dataset *groups = m_groups.get();
+        auto w = std::make_unique<SampleList>(groups, QList<GridColumn>{{QStringLiteral("ID"), QStringLiteral("ID"), 0},
+                                                                        {QStringLiteral("NAZIV"), QStringLiteral("NAZIV"), 200}},
+                                              [](SampleDialog *d) {
+                                                  d->setGeneratedKey(QStringLiteral("T_GRUPA"), QStringLiteral("ID"));
+                                                  d->addEdit(d->TabSheet1, QStringLiteral("NAZIV"), QStringLiteral("NAZIV"));
+                                              });
+        if (!itemLayout)
+            itemLayout = [groups](SampleDialog *d) {
+                d->setGeneratedKey(QStringLiteral("T_STAVKA"), QStringLiteral("ID"));
+                d->setMasterColumns({{QStringLiteral("GRUPA_FK"), groups, QStringLiteral("ID")}});
+                d->addEdit(d->TabSheet1, QStringLiteral("NAZIV"), QStringLiteral("NAZIV"));
+            };
+        w->addDetail(m_items.get(), QStringLiteral("select * from T_STAVKA where GRUPA_FK = ?"), {QStringLiteral("ID")},
+                     {{QStringLiteral("ID"), QStringLiteral("ID"), 0}, {QStringLiteral("NAZIV"), QStringLiteral("NAZIV"), 200}}, itemLayout);
+        w->FormCreate();
+        return show(std::move(w));
+    }
+
+    // Adds an item through the detail grid's dialog.
+    void addItem(SampleList &w, const QString &name)
+    {
+        QVERIFY(test::focusGrid(w, w.frmDetail));
+        test::onNextModal([name](QWidget *dialog) {
+            test::typeText(editor(dialog, QStringLiteral("NAZIV")), name);
+            test::clickButton(dialog, QStringLiteral("Snimi"));
+        });
+        w.aInsert->trigger();
+    }
 
 private slots:
     void initTestCase_data() { test::addBackendRows(); }
@@ -69,13 +165,15 @@ private slots:
     {
         QVERIFY(test::allModalActionsRan());
         QVERIFY(!QApplication::activeModalWidget());
+        m_items.reset();
+        m_groups.reset();
         destroyDataModules();
         m_db.reset();
     }
 
     void sortByTitleClicks()
     {
-        auto w = openWindow<test::TfGrad>();
+        auto w = show(places());
         TfrmGrid *grid = w->frmMain;
         QCOMPARE(grid->dataset()->sort(), QStringLiteral("Id"));
         for (const char *expected : {"Sort: MESTO ASC", "Sort: MESTO DESC", "Sort: MESTO ASC"}) {
@@ -94,7 +192,7 @@ private slots:
 
     void shiftClickFirstChangesNoSort()
     {
-        auto w = openWindow<test::TfGrad>();
+        auto w = show(places());
         TfrmGrid *grid = w->frmMain;
         clickTitle(grid, 1, Qt::ShiftModifier);
         QCOMPARE(grid->dataset()->sort(), QStringLiteral("Id"));
@@ -104,7 +202,7 @@ private slots:
 
     void locateAsYouType()
     {
-        auto w = openWindow<test::TfGrad>();
+        auto w = show(places());
         TfrmGrid *grid = w->frmMain;
         clickTitle(grid, 1);
         QTest::keyClicks(grid->edPretraga, QStringLiteral("beo"));
@@ -134,7 +232,7 @@ private slots:
         QFETCH(bool, partOfWord);
         QFETCH(QString, expression);
         QFETCH(QList<int>, ids);
-        auto w = openWindow<test::TfGrad>();
+        auto w = show(places());
         TfrmGrid *grid = w->frmMain;
         grid->cbPretPoDeluReci->setChecked(partOfWord);
         clickTitle(grid, 1);
@@ -142,7 +240,7 @@ private slots:
         w->aPostaviFilter->trigger();
         QVERIFY(grid->FilterMode);
         QCOMPARE(w->findChild<QPushButton *>(QStringLiteral("btnPostaviFilter"))->text(), QStringLiteral("Skini filter"));
-        QCOMPARE(grid->dataset()->recordCount(), partOfWord ? 1 : 1);
+        QCOMPARE(grid->dataset()->recordCount(), 1); // Bela Crkva, by its first letters or by a part
         clickTitle(grid, 0);
         QCOMPARE(grid->edPretraga->text(), QString());
         QTest::keyClicks(grid->edPretraga, QStringLiteral("5"));
@@ -167,7 +265,7 @@ private slots:
 
     void typedValuesAreNeverFilterSyntax()
     {
-        auto w = openWindow<test::TfGrad>();
+        auto w = show(places());
         TfrmGrid *grid = w->frmMain;
         clickTitle(grid, 1);
         w->aPostaviFilter->trigger();
@@ -181,16 +279,16 @@ private slots:
 
     void insertEditDeleteRefresh()
     {
-        auto w = openWindow<test::TfGrad>();
+        auto w = show(places());
         TfrmGrid *grid = w->frmMain;
         clickTitle(grid, 1);
         QCOMPARE(grid->panelText(3), QStringLiteral("Sort: MESTO ASC"));
         test::onNextModal([&](QWidget *dialog) {
-            auto *d = qobject_cast<test::TfGradDijalog *>(dialog);
+            auto *d = qobject_cast<SampleDialog *>(dialog);
             QCOMPARE(d->windowTitle(), QStringLiteral("Unos podataka"));
             QCOMPARE(d->btnOk->text(), QStringLiteral("&Snimi"));
             QVERIFY(d->cbKont->isEnabled());
-            QTest::keyClicks(d->edMesto, QStringLiteral("Kikinda"));
+            QTest::keyClicks(editor(d, QStringLiteral("MESTO")), QStringLiteral("Kikinda"));
             d->btnOk->click();
         });
         w->aInsert->trigger();
@@ -200,11 +298,11 @@ private slots:
 
         // Edit keeps the key.
         test::onNextModal([&](QWidget *dialog) {
-            auto *d = qobject_cast<test::TfGradDijalog *>(dialog);
+            auto *d = qobject_cast<SampleDialog *>(dialog);
             QCOMPARE(d->windowTitle(), QStringLiteral("Izmena podataka"));
             QVERIFY(!d->cbKont->isEnabled());
-            d->edMesto->selectAll();
-            QTest::keyClicks(d->edMesto, QStringLiteral("Kikinda 2"));
+            editor(d, QStringLiteral("MESTO"))->selectAll();
+            QTest::keyClicks(editor(d, QStringLiteral("MESTO")), QStringLiteral("Kikinda 2"));
             QTest::keyClick(d, Qt::Key_S, Qt::ControlModifier);
         });
         QTest::keyClick(grid->dbGrid, Qt::Key_Return); // Enter edits
@@ -213,7 +311,7 @@ private slots:
 
         // Escape in a half-filled insert leaves no row.
         test::onNextModal([&](QWidget *dialog) {
-            QTest::keyClicks(qobject_cast<test::TfGradDijalog *>(dialog)->edMesto, QStringLiteral("Pola"));
+            QTest::keyClicks(editor(dialog, QStringLiteral("MESTO")), QStringLiteral("Pola"));
             QTest::keyClick(dialog, Qt::Key_Escape);
         });
         w->aInsert->trigger();
@@ -248,7 +346,7 @@ private slots:
     void editOnAnEmptyListInserts()
     {
         m_db->connection().execute(QStringLiteral("delete from GRAD"));
-        auto w = openWindow<test::TfGrad>();
+        auto w = show(places());
         test::onNextModal([](QWidget *dialog) {
             QCOMPARE(dialog->windowTitle(), QStringLiteral("Unos podataka"));
             QTest::keyClick(dialog, Qt::Key_Escape);
@@ -270,7 +368,7 @@ private slots:
     void pickerReturnsTheCurrentKey()
     {
         QFETCH(QString, how);
-        auto w = createForm<test::TfGrad>();
+        auto w = places();
         w->LookupMode = true;
         Globals.LastKey = QStringLiteral("4");
         TcData::LookupLocateField.clear();
@@ -304,8 +402,18 @@ private slots:
         proba.setConnection(dmPodaci->acConnect());
         proba.setCommandText(QStringLiteral("select * from PROBA"));
         proba.setIndexFieldNames(QStringLiteral("ID"));
-        auto w = openWindow<test::TfProba>(&proba);
-        auto *dialog = qobject_cast<test::TfProbaDijalog *>(w->frmMain->EditDialog);
+        TDBEdit *edId = nullptr;
+        TDBEdit *edNaziv = nullptr;
+        auto w = show(createForm<SampleList>(&proba, QList<GridColumn>{{QStringLiteral("ID"), QStringLiteral("ID"), 0},
+                                                                       {QStringLiteral("NAZIV"), QStringLiteral("NAZIV"), 200}},
+                                             [&](SampleDialog *d) {
+                                                 // A typed key, and a required column on a second page.
+                                                 edId = d->addEdit(d->TabSheet1, QStringLiteral("ID"), QStringLiteral("ID"), tagKey);
+                                                 d->addEdit(d->TabSheet1, QStringLiteral("NAPOMENA"), QStringLiteral("NAPOMENA"));
+                                                 edNaziv = d->addEdit(d->addPage(QStringLiteral("Ostalo")), QStringLiteral("NAZIV"),
+                                                                      QStringLiteral("NAZIV"));
+                                             }));
+        auto *dialog = w->dialog(w->frmMain);
 
         QStringList messages;
         const auto step = [&](auto &&act) {
@@ -316,8 +424,8 @@ private slots:
             });
         };
         test::onNextModal([&](QWidget *) {
-            QVERIFY(dialog->edId->hasFocus() || dialog->edId->isEnabled()); // the key takes the focus on insert
-            QCOMPARE(dialog->edNaziv->styleSheet().contains(QStringLiteral("255, 255, 0")), true);
+            QTRY_VERIFY(edId->hasFocus()); // the key takes the focus on insert
+            QVERIFY(edNaziv->styleSheet().contains(QStringLiteral("255, 255, 0")));
             // Empty key.
             step([&] {
                 // Taken key.
@@ -325,19 +433,19 @@ private slots:
                     // Required column on the second page.
                     step([&] {
                         QCOMPARE(dialog->pcDialog->currentIndex(), 1);
-                        dialog->edNaziv->setFocus();
-                        QTest::keyClicks(dialog->edNaziv, QStringLiteral("drugi"));
+                        edNaziv->setFocus();
+                        QTest::keyClicks(edNaziv, QStringLiteral("drugi"));
                         dialog->cbKont->setChecked(true);
                         dialog->btnOk->click(); // saved; a fresh row waits
                         QVERIFY(dialog->isVisible());
                         QCOMPARE(dialog->dataset()->state(), data::DatasetState::Insert);
                         QTest::keyClick(dialog, Qt::Key_Escape);
                     });
-                    dialog->edId->setText(QString());
-                    QTest::keyClicks(dialog->edId, QStringLiteral("2"));
+                    edId->setText(QString());
+                    QTest::keyClicks(edId, QStringLiteral("2"));
                     dialog->btnOk->click();
                 });
-                QTest::keyClicks(dialog->edId, QStringLiteral("1"));
+                QTest::keyClicks(edId, QStringLiteral("1"));
                 dialog->btnOk->click();
             });
             dialog->btnOk->click();
@@ -354,9 +462,20 @@ private slots:
     void lookupFrame()
     {
         m_db->connection().execute(QStringLiteral("insert into KLINIKE (ID, NAZIV_KLINIKE, GRAD) values (1, N'Kardiologija', 1)"));
-        auto w = openWindow<test::TfKlinike>();
-        auto *dialog = qobject_cast<test::TfKlinikeDijalog *>(w->frmMain->EditDialog);
-        TfrmLookUp *frame = dialog->frmLookUp1;
+        auto w = show(createForm<SampleList>(dmPodaci->adsKlinike,
+                                             QList<GridColumn>{{QStringLiteral("ID"), QStringLiteral("ID"), 0},
+                                                               {QStringLiteral("NAZIV_KLINIKE"), QStringLiteral("NAZIV_KLINIKE"), 162},
+                                                               {QStringLiteral("GRAD"), QStringLiteral("GRAD"), 0},
+                                                               {QStringLiteral("NAZIV GRADA"), QStringLiteral("NAZIV GRADA"), 193}},
+                                             [](SampleDialog *d) {
+                                                 d->addEdit(d->TabSheet1, QStringLiteral("NAZIV KLINIKE"), QStringLiteral("NAZIV_KLINIKE"));
+                                                 TfrmLookUp *lookup = d->addLookup(d->TabSheet1, QStringLiteral("GRAD"), QStringLiteral("GRAD"));
+                                                 lookup->Configure(QStringLiteral("ID"), QStringLiteral("Mesto"), [] { return places(); },
+                                                                   QStringLiteral("Grad"));
+                                                 lookup->setList(dmPodaci->adsGrad, QStringLiteral("ID"), {QStringLiteral("MESTO")});
+                                             }));
+        auto *dialog = w->dialog(w->frmMain);
+        auto *frame = dialog->findChild<TfrmLookUp *>(QStringLiteral("frmLookUp1"));
         test::onNextModal([&](QWidget *) {
             QCOMPARE(frame->dbLookField->text(), QStringLiteral("1"));
             QCOMPARE(frame->listText(), QStringLiteral("Beograd"));
@@ -381,13 +500,17 @@ private slots:
             QVERIFY(frame->dbLookField->text().isEmpty());
             QVERIFY(dialog->dataset()->fieldByName(QStringLiteral("GRAD"))->isNull());
             // A choice in the list is stored with its key.
+            dialog->activateWindow(); // after the message, as the user clicks into the dialog again
+            QVERIFY(QTest::qWaitForWindowActive(dialog));
+            frame->cbLookBox->setFocus(); // the catalogue is read as the box is first used
+            QTRY_COMPARE(frame->cbLookBox->count(), kPlaces.size());
             frame->cbLookBox->setCurrentIndex(frame->cbLookBox->findData(4));
             frame->cbLookBoxExit();
             QCOMPARE(frame->dbLookField->text(), QStringLiteral("4"));
             QCOMPARE(dialog->dataset()->fieldByName(QStringLiteral("GRAD"))->asInteger(), 4);
             // F2 opens the places window on the code; closing it on place 7 stores 7.
             test::onNextModal([&](QWidget *picker) {
-                auto *places = qobject_cast<test::TfGrad *>(picker);
+                auto *places = qobject_cast<SampleList *>(picker);
                 QCOMPARE(currentId(places->frmMain->dataset()), 4);
                 places->frmMain->dataset()->locate(QStringLiteral("ID"), {7}, 0);
                 places->aExit->trigger();
@@ -422,7 +545,7 @@ private slots:
     void spreadsheetReadBack()
     {
         m_db->connection().execute(QStringLiteral("update GRAD set POSTANSKI_BROJ = NULL where ID = 2"));
-        auto w = openWindow<test::TfGrad>();
+        auto w = show(places());
         TfrmGrid *grid = w->frmMain;
         clickTitle(grid, 1); // rows in the grid's order: by place
         QTemporaryDir dir;
@@ -446,6 +569,252 @@ private slots:
         QCOMPARE(lines.value(1), QStringLiteral("('ID', 'MESTO', 'POŠTANSKI BROJ', 'POZIVNI BROJ')"));
         QCOMPARE(lines.value(2), QStringLiteral("(5, 'Bela Crkva', '11400', None)")); // a number, text, text, an empty cell
         QCOMPARE(lines.value(4), QStringLiteral("@ n"));
+    }
+
+    void detailsFollowTheMaster_data()
+    {
+        QTest::addColumn<QString>("move");
+        QTest::addColumn<int>("group");     // the master row current afterwards; 0: none
+        QTest::addColumn<QStringList>("items"); // what the detail lists; a closed detail lists nothing
+        QTest::newRow("Down key") << "down" << 2 << QStringList{"d"};
+        QTest::newRow("mouse") << "mouse" << 4 << QStringList{"e", "f"};
+        QTest::newRow("toolbar next") << "next" << 2 << QStringList{"d"};
+        QTest::newRow("toolbar last") << "last" << 4 << QStringList{"e", "f"};
+        QTest::newRow("toolbar first") << "first" << 1 << QStringList{"a", "b", "c"};
+        QTest::newRow("locate as you type") << "locate" << 3 << QStringList{};
+        QTest::newRow("filter") << "filter" << 4 << QStringList{"e", "f"};
+        QTest::newRow("filter removed") << "unfilter" << 4 << QStringList{"e", "f"}; // the row stays
+        QTest::newRow("filter leaves no row") << "nothing" << 0 << QStringList{};
+        QTest::newRow("title sort") << "sort" << 4 << QStringList{"e", "f"};
+        QTest::newRow("refresh") << "refresh" << 2 << QStringList{"d", "g"};
+        QTest::newRow("insert") << "insert" << 5 << QStringList{};
+        QTest::newRow("delete") << "delete" << 4 << QStringList{"e", "f"};
+    }
+
+    void detailsFollowTheMaster()
+    {
+        QFETCH(QString, move);
+        QFETCH(int, group);
+        QFETCH(QStringList, items);
+        auto w = groupsAndItems();
+        data::Dataset *groups = w->frmMain->dataset();
+        data::Dataset *detail = w->frmDetail->dataset();
+        QCOMPARE(detail->recordCount(), 3);
+        QVERIFY(test::focusGrid(*w, w->frmMain));
+        if (move == QLatin1String("down")) {
+            QTest::keyClick(w->frmMain->dbGrid, Qt::Key_Down);
+        } else if (move == QLatin1String("mouse")) {
+            QTableView *grid = w->frmMain->dbGrid;
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(3, 1)).center());
+        } else if (move == QLatin1String("next") || move == QLatin1String("last")) {
+            QTest::mouseClick(w->findChild<QPushButton *>(move == QLatin1String("next") ? "btnNext" : "btnLast"), Qt::LeftButton);
+        } else if (move == QLatin1String("first")) {
+            groups->moveTo(2);
+            QTest::mouseClick(w->findChild<QPushButton *>("btnFirst"), Qt::LeftButton);
+        } else if (move == QLatin1String("locate")) {
+            clickTitle(w->frmMain, 1);
+            QTest::keyClicks(w->frmMain->edPretraga, QStringLiteral("tre"));
+        } else if (move == QLatin1String("filter") || move == QLatin1String("unfilter") || move == QLatin1String("nothing")) {
+            clickTitle(w->frmMain, 1);
+            w->aPostaviFilter->trigger();
+            test::typeText(w->frmMain->edPretraga, move == QLatin1String("nothing") ? QStringLiteral("x") : QStringLiteral("Č"));
+            if (move == QLatin1String("unfilter"))
+                w->aSkiniFilter->trigger();
+        } else if (move == QLatin1String("sort")) {
+            clickTitle(w->frmMain, 1); // Četvrta comes first
+            QTest::keyClick(w->frmMain->dbGrid, Qt::Key_Home, Qt::ControlModifier);
+        } else if (move == QLatin1String("refresh")) {
+            groups->moveTo(1);
+            m_db->openAnother()->execute(QStringLiteral("insert into T_STAVKA (GRUPA_FK, ID, NAZIV) values (2, 2, N'g')"));
+            QTest::keyClick(w->frmMain->dbGrid, Qt::Key_F5);
+        } else if (move == QLatin1String("insert")) {
+            test::onNextModal([&](QWidget *dialog) {
+                QVERIFY(!detail->active()); // a group being entered has no items yet
+                QTest::keyClicks(editor(dialog, QStringLiteral("NAZIV")), QStringLiteral("Peta"));
+                test::clickButton(dialog, QStringLiteral("Snimi"));
+            });
+            w->aInsert->trigger();
+        } else if (move == QLatin1String("delete")) {
+            groups->moveTo(2);
+            test::onNextModal([](QWidget *q) { test::clickButton(q, QStringLiteral("Da")); });
+            QTest::keyClick(w->frmMain->dbGrid, Qt::Key_Delete);
+        }
+        QCOMPARE(groups->isEmpty() ? 0 : currentId(groups), group);
+        QStringList listed;
+        for (int i = 0; detail->active() && i < detail->recordCount(); ++i)
+            listed << detail->displayTextAt(i, detail->fieldByName(QStringLiteral("NAZIV"))->column());
+        QCOMPARE(listed, items);
+        QCOMPARE(detail->active(), group != 0);
+        // The counters tell the same.
+        QCOMPARE(w->frmDetail->panelText(1), detail->active() ? QStringLiteral("Slog: %1 od %2").arg(detail->recNo()).arg(detail->recordCount())
+                                                                 : QString());
+    }
+
+    void keysWithinAParent()
+    {
+        auto w = groupsAndItems();
+        data::Dataset *groups = w->frmMain->dataset();
+        const test::StatementLog log;
+        groups->moveTo(2); // Treća, no items yet: its first is 1
+        addItem(*w, QStringLiteral("prva stavka"));
+        groups->moveTo(0); // Prva: 1, 2, 3; 2 gone, so the gap stays and the next is 4
+        m_db->connection().execute(QStringLiteral("delete from T_STAVKA where GRUPA_FK = 1 and ID = 2"));
+        addItem(*w, QStringLiteral("četvrta"));
+        const auto ids = [&](int parent) {
+            QList<int> result;
+            for (const QVariantList &row :
+                 m_db->connection().selectRows(QStringLiteral("select ID from T_STAVKA where GRUPA_FK = ? order by ID"), {parent}))
+                result << row.first().toInt();
+            return result;
+        };
+        QCOMPARE(ids(3), (QList<int>{1}));
+        QCOMPARE(ids(1), (QList<int>{1, 3, 4}));
+        QCOMPARE(ids(4), (QList<int>{1, 2})); // another parent's numbering is untouched
+        QCOMPARE(currentId(w->frmDetail->dataset()), 4); // the grid stands on the new row
+        // The parent's value went to the server bound, never as text of the statement.
+        QVERIFY2(log.last(QStringLiteral("SELECT ISNULL(MAX(CAST(ID")).endsWith(QStringLiteral("WHERE GRUPA_FK = ?")),
+                 qPrintable(log.last(QStringLiteral("SELECT ISNULL"))));
+    }
+
+    void twoWorkstationsTakeTheSameNumber()
+    {
+        // Another workstation saves item 4 of the first group while this one
+        // is saving its own: the later save takes 5, without a word.
+        auto w = groupsAndItems();
+        auto other = m_db->openAnother();
+        other->executeScript(QStringLiteral("BEGIN"));
+        other->execute(QStringLiteral("insert into T_STAVKA (GRUPA_FK, ID, NAZIV) values (1, 4, N'druga stanica')"));
+        const test::StatementLog log;
+        std::thread committer;
+        QStringList messages;
+        {
+            const test::ModalHandler anyMessage([&](QWidget *q) {
+                if (test::messageText(q).isEmpty())
+                    return;
+                messages << test::messageText(q);
+                q->close();
+            });
+            QVERIFY(test::focusGrid(*w, w->frmDetail));
+            test::onNextModal([&](QWidget *dialog) {
+                QTest::keyClicks(editor(dialog, QStringLiteral("NAZIV")), QStringLiteral("ova stanica"));
+                // The other commits while this save waits on the number it took.
+                committer = std::thread([&] {
+                    QThread::msleep(400);
+                    other->executeScript(QStringLiteral("COMMIT"));
+                });
+                test::clickButton(dialog, QStringLiteral("Snimi"));
+            });
+            w->aInsert->trigger();
+        }
+        committer.join();
+        QCOMPARE(messages, QStringList());
+        QCOMPARE(log.count(QStringLiteral("INSERT INTO")), 2); // refused once, saved with the next number
+        const auto rows = m_db->connection().selectRows(QStringLiteral("select ID, NAZIV from T_STAVKA where GRUPA_FK = 1 and ID > 3 order by ID"));
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[0][1].toString(), QStringLiteral("druga stanica"));
+        QCOMPARE(rows[1][0].toInt(), 5);
+        QCOMPARE(rows[1][1].toString(), QStringLiteral("ova stanica"));
+    }
+
+    void dialogsFindTheirControlsAnywhere()
+    {
+        TDBEdit *inScroll = nullptr;
+        TDBComboBox *sex = nullptr;
+        TDBMemo *opis = nullptr;
+        TDBMemo *nalaz = nullptr;
+        auto w = groupsAndItems([&, this](SampleDialog *d) {
+            d->setGeneratedKey(QStringLiteral("T_STAVKA"), QStringLiteral("ID"));
+            d->setMasterColumns({{QStringLiteral("GRUPA_FK"), m_groups.get(), QStringLiteral("ID")}});
+            // Two columns of memos on a page of their own, a field deep in a scroll area.
+            QWidget *page = d->addPage(QStringLiteral("Tekstovi"));
+            const QList<QWidget *> columns = d->addColumns(page, {2, 1});
+            opis = d->addMemo(columns[0], QStringLiteral("OPIS"), QStringLiteral("OPIS"));
+            nalaz = d->addMemo(columns[1], QStringLiteral("NALAZ"), QStringLiteral("NALAZ"));
+            auto *scroll = new QScrollArea(d->TabSheet1);
+            auto *inside = new QGroupBox(QStringLiteral("Stavka"));
+            scroll->setWidget(inside);
+            scroll->setWidgetResizable(true);
+            d->place(d->TabSheet1, scroll, QString(), 1);
+            inScroll = d->addEdit(inside, QStringLiteral("NAZIV"), QStringLiteral("NAZIV"));
+            sex = d->addComboBox(inside, QStringLiteral("POL"), QStringLiteral("POL"), {QStringLiteral("M"), QStringLiteral("Ž")});
+        });
+        QVERIFY(test::focusGrid(*w, w->frmDetail));
+        QStringList messages;
+        test::onNextModal([&](QWidget *dialog) {
+            auto *d = qobject_cast<SampleDialog *>(dialog);
+            QVERIFY(d->examinedControls(d->TabSheet1).contains(inScroll));
+            QVERIFY(inScroll->styleSheet().contains(QStringLiteral("255, 255, 0"))); // NAZIV must be filled
+            // Only the items are taken: X changes nothing, Ž is chosen by its letter.
+            sex->setFocus();
+            QTest::keyClicks(sex, QStringLiteral("X"));
+            QCOMPARE(sex->currentIndex(), -1);
+            QVERIFY(d->dataset()->fieldByName(QStringLiteral("POL"))->isNull());
+            QTest::qWait(QApplication::keyboardInputInterval() + 100); // a new word, not "XŽ"
+            test::typeText(sex, QStringLiteral("Ž"));
+            QCOMPARE(d->dataset()->fieldByName(QStringLiteral("POL"))->asString(), QStringLiteral("Ž"));
+            // Typing in one memo leaves the other one's text and undo history alone.
+            d->pcDialog->setCurrentIndex(1);
+            opis->setFocus();
+            QTest::keyClicks(opis, QStringLiteral("Bol u grudima"));
+            QTest::keyClicks(nalaz, QStringLiteral("Uredan"));
+            QVERIFY(opis->document()->isUndoAvailable());
+            QCOMPARE(opis->toPlainText(), QStringLiteral("Bol u grudima"));
+            // An empty required field deep in the page refuses the save and takes the focus.
+            test::onNextModal([&](QWidget *q) {
+                messages << test::messageText(q);
+                q->close();
+            });
+            d->btnOk->click();
+            QCOMPARE(d->pcDialog->currentIndex(), 0);
+            QCOMPARE(d->focusWidget(), inScroll); // the window's focus, given back as the message closes
+            QTest::keyClicks(inScroll, QStringLiteral("peta"));
+            d->btnOk->click();
+        });
+        w->aInsert->trigger();
+        QCOMPARE(messages, QStringList{QStringLiteral("Unos vrednosti u polje je obavezno!")});
+        const auto row = m_db->connection().selectRows(QStringLiteral("select NAZIV, POL, OPIS, NALAZ from T_STAVKA where GRUPA_FK = 1 and ID = 4"));
+        QCOMPARE(row.size(), 1);
+        QCOMPARE(row[0], (QVariantList{QStringLiteral("peta"), QStringLiteral("Ž"), QStringLiteral("Bol u grudima"), QStringLiteral("Uredan")}));
+    }
+
+    void errorsOfAHandlerAreReportedWhereItWasConnected()
+    {
+        auto w = groupsAndItems();
+        m_db->openAnother()->executeScript(QStringLiteral("DROP TABLE T_STAVKA"));
+        QVERIFY(test::focusGrid(*w, w->frmDetail));
+        QStringList reports;
+        {
+            const test::ModalHandler messages([&](QWidget *q) {
+                reports << test::messageText(q);
+                q->close();
+            });
+            w->aRefresh->trigger(); // no exception reaches the caller of the action
+        }
+        QCOMPARE(reports.size(), 1); // once, not at every signal of the master
+        const QString reported = reports.first();
+        QVERIFY2(reported.contains(QStringLiteral("T_STAVKA"), Qt::CaseInsensitive), qPrintable(reported));
+        QVERIFY2(reported.contains(QStringLiteral("Objekat : SampleList")), qPrintable(reported));
+        QVERIFY(w->isVisible());
+    }
+
+    void gridModelKeepsTheContract()
+    {
+        auto w = groupsAndItems();
+        QAbstractItemModelTester master(w->frmMain->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester detail(w->frmDetail->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        addItem(*w, QStringLiteral("nova")); // a row appears, then the list is read again
+        test::onNextModal([](QWidget *dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
+        w->aInsert->trigger(); // a row appears and goes again
+        QVERIFY(test::focusGrid(*w, w->frmMain));
+        clickTitle(w->frmMain, 1);
+        w->aPostaviFilter->trigger();
+        QTest::keyClicks(w->frmMain->edPretraga, QStringLiteral("Tr"));
+        w->aSkiniFilter->trigger();
+        QVERIFY(test::focusGrid(*w, w->frmMain));
+        test::onNextModal([](QWidget *q) { test::clickButton(q, QStringLiteral("Da")); });
+        w->frmMain->dataset()->locate(QStringLiteral("ID"), {3}, 0);
+        QTest::keyClick(w->frmMain->dbGrid, Qt::Key_Delete);
+        QCOMPARE(w->frmMain->model()->rowCount(), 3);
     }
 };
 

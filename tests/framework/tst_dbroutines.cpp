@@ -60,8 +60,9 @@ private slots:
             c().execute(QStringLiteral("insert into POSETA (PACIJENT_FK, ID) values (12, ?)"), {visit});
         for (const int visit : {1, 2, 3, 4, 5})
             c().execute(QStringLiteral("insert into POSETA (PACIJENT_FK, ID) values (13, ?)"), {visit});
-        QCOMPARE(NextKey(QStringLiteral("Poseta"), QStringLiteral("ID"), QStringLiteral("PACIJENT_FK = 12")), 3);
-        QCOMPARE(NextKey(QStringLiteral("Poseta"), QStringLiteral("ID"), QStringLiteral("PACIJENT_FK = 14")), 1);
+        QCOMPARE(NextKey(QStringLiteral("Poseta"), QStringLiteral("ID"), QStringLiteral("PACIJENT_FK = ?"), {12}), 3);
+        QCOMPARE(NextKey(QStringLiteral("Poseta"), QStringLiteral("ID"), QStringLiteral("PACIJENT_FK = ?"), {13}), 6);
+        QCOMPARE(NextKey(QStringLiteral("Poseta"), QStringLiteral("ID"), QStringLiteral("PACIJENT_FK = ?"), {14}), 1);
     }
 
     void nextKeyOfTextKeysFails()
@@ -120,12 +121,6 @@ private slots:
         destroyDataModules();
         QVERIFY(!IsRequiredColumn(&visits, QStringLiteral("NEMA")));
         QVERIFY_THROWS_EXCEPTION(db::DbError, IsRequiredColumn(&visits, QStringLiteral("ID")));
-    }
-
-    void ifThenVar()
-    {
-        QCOMPARE(IfThenVar(true, QStringLiteral("&Snimi"), QStringLiteral("&Izmeni")).toString(), QStringLiteral("&Snimi"));
-        QVERIFY(!IfThenVar(false, 1, QVariant()).isValid());
     }
 };
 

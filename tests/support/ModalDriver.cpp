@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
@@ -12,6 +13,28 @@ namespace velmora::test {
 namespace {
 
 int pending = 0;
+
+// A check that failed inside a modal window's action returned early and left
+// the window open: every modal window is closed, so the test's exec() returns
+// and the failure is reported at once instead of at the time-out.
+void closeModalsAfterFailure()
+{
+    if (!QTest::currentTestFailed())
+        return;
+    auto *timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, qApp, [timer] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal) {
+            timer->deleteLater();
+            return;
+        }
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    });
+    timer->start(0);
+}
 
 void watch(std::function<void(QWidget *)> action, int timeoutMs)
 {
@@ -28,6 +51,7 @@ void watch(std::function<void(QWidget *)> action, int timeoutMs)
             delete clock;
             --pending;
             action(modal);
+            closeModalsAfterFailure();
         } else if (clock->elapsed() > timeoutMs) {
             timer->stop();
             timer->deleteLater();
@@ -57,6 +81,7 @@ ModalHandler::ModalHandler(std::function<void(QWidget *)> action)
             ++m_handled;
             timer->stop();
             action(modal);
+            closeModalsAfterFailure();
             timer->start(10);
         }
     });
