@@ -7,6 +7,7 @@
 #include "app/Globalini.h"
 #include "app/Globals.h"
 #include "app/HelpViewer.h"
+#include "app/ProgramFolders.h"
 #include "app/YUDlg.h"
 #include "database/Schema.h"
 #include "database/Users.h"
@@ -20,6 +21,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,6 +39,12 @@ struct WaitCursor {
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };
+
+// The file of an embedded database, in the folder the settings say.
+QString embeddedFile(const QString &database)
+{
+    return login::embeddedPath(ProgramFolders::databaseFolder(), database);
+}
 
 QLabel *label(const QString &text, QWidget *parent, const QRect &geometry)
 {
@@ -177,7 +185,7 @@ void TfLogin::FormCreate()
     // A newcomer on the embedded backend cannot know the hidden panel yet: the
     // database field offers the one database there is, or a new one.
     if (db::ConnectionString::isEmbeddedServer(m_loginServer)) {
-        const QStringList databases = login::databaseList(Globals.AdminConnectionString, Globals.ProgramFolder);
+        const QStringList databases = login::databaseList(Globals.AdminConnectionString, ProgramFolders::databaseFolder());
         if (databases.size() <= 1)
             cbBaza->setEditText(databases.isEmpty() ? QStringLiteral("Velmora") : databases.first());
     }
@@ -250,7 +258,7 @@ void TfLogin::cbBazaEnter()
     const QString server = cbServer->currentText().trimmed();
     if (db::ConnectionString::parse(admin).value(QStringLiteral("Data Source")).trimmed() != server)
         admin = login::adminDefault(server);
-    cbBaza->addItems(login::databaseList(admin, Globals.ProgramFolder));
+    cbBaza->addItems(login::databaseList(admin, ProgramFolders::databaseFolder()));
     cbBaza->setEditText(text);
 }
 
@@ -264,7 +272,7 @@ void TfLogin::cbKlinikaEnter()
     const QString text = cbKlinika->currentText();
     try {
         const QStringList clinics = login::clinicList(
-            login::clinicListString(Globals.AdminConnectionString, m_loginServer, cbBaza->currentText().trimmed()), Globals.ProgramFolder);
+            login::clinicListString(Globals.AdminConnectionString, m_loginServer, cbBaza->currentText().trimmed()), ProgramFolders::databaseFolder());
         cbKlinika->clear();
         cbKlinika->addItems(clinics);
         cbKlinika->setEditText(text);
@@ -318,7 +326,7 @@ bool TfLogin::sqlAttempt(const QString &user, const QString &password, const QSt
         return false;
     }
     const bool embedded = db::ConnectionString::isEmbeddedServer(m_loginServer);
-    if (embedded && !QFile::exists(login::embeddedPath(Globals.ProgramFolder, database))) {
+    if (embedded && !QFile::exists(embeddedFile(database))) {
         if (!offerNewDatabase(database, user, password))
             return false;
     }
@@ -327,7 +335,7 @@ bool TfLogin::sqlAttempt(const QString &user, const QString &password, const QSt
     for (int attempt = 0; attempt < 2 && !m_connection; ++attempt) {
         try {
             const WaitCursor wait;
-            m_connection = login::open(*connectionString, Globals.ProgramFolder);
+            m_connection = login::open(*connectionString, ProgramFolders::databaseFolder());
         } catch (const db::DbError &) {
             firstTry = false;
         }
@@ -349,14 +357,14 @@ bool TfLogin::sqlAttempt(const QString &user, const QString &password, const QSt
 bool TfLogin::windowsAttempt(const QString &database, QString *connectionString)
 {
     const bool embedded = db::ConnectionString::isEmbeddedServer(m_loginServer);
-    if (embedded && !database.isEmpty() && !QFile::exists(login::embeddedPath(Globals.ProgramFolder, database))) {
+    if (embedded && !database.isEmpty() && !QFile::exists(embeddedFile(database))) {
         if (!offerNewDatabase(database, QString(), QString()))
             return false;
     }
     *connectionString = login::windowsAuthString(m_loginServer, database);
     try {
         const WaitCursor wait;
-        m_connection = login::open(*connectionString, Globals.ProgramFolder);
+        m_connection = login::open(*connectionString, ProgramFolders::databaseFolder());
     } catch (const db::DbError &) {
         PlatformMessageBox(QStringLiteral("Nemate pravo pristupa nad bazom : ") + database + QStringLiteral("\rPokušajte ponovo"),
                            QApplication::applicationName() + QStringLiteral(" - erroR"));
@@ -367,6 +375,12 @@ bool TfLogin::windowsAttempt(const QString &database, QString *connectionString)
 
 bool TfLogin::offerNewDatabase(const QString &database, const QString &user, const QString &password)
 {
+    // A shared folder that is not mounted is not the place for a new database.
+    const QString shared = ProgramFolders::sharedDatabaseFolder();
+    if (!shared.isEmpty() && !QFileInfo(shared).isDir()) {
+        warn(QStringLiteral("Zajednička fascikla baza %1 nije dostupna (ključ FASCIKLA_BAZA u podešavanjima).").arg(shared));
+        return false;
+    }
     if (MessageDialog(QStringLiteral("Baza podataka %1 ne postoji.\rŽelite li da napravite novu bazu?").arg(database), mtConfirmation,
                       mbYes | mbNo)
         != mrYes)
@@ -379,8 +393,8 @@ bool TfLogin::offerNewDatabase(const QString &database, const QString &user, con
         warn(QStringLiteral("Za prvog korisnika nove baze lozinka je obavezna."));
         return false;
     }
-    const QString path = login::embeddedPath(Globals.ProgramFolder, database);
-    QDir().mkpath(login::embeddedFolder(Globals.ProgramFolder));
+    const QString path = embeddedFile(database);
+    QDir().mkpath(ProgramFolders::databaseFolder());
     bool made = false;
     try {
         db::SqliteConnection created(path, db::SqliteConnection::OpenMode::CreateIfMissing);
