@@ -6,8 +6,8 @@
 #include "app/ErrorHandler.h"
 #include "app/Globalini.h"
 #include "app/Globals.h"
-#include "app/HelpViewer.h"
 #include "app/ProgramFolders.h"
+#include "app/TfOProgramu.h"
 #include "app/YUDlg.h"
 #include "database/Schema.h"
 #include "database/Users.h"
@@ -18,7 +18,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -27,7 +26,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QUrl>
 
 namespace velmora {
 namespace {
@@ -71,11 +69,12 @@ TfLogin::TfLogin(QWidget *parent)
     imgLogo->setGeometry(0, 0, kWidth, 92);
     imgLogo->setAlignment(Qt::AlignCenter);
 
-    lblLink = new QLabel(QStringLiteral("<a href=\"help\" style=\"color:#ffffff\">O programu</a>"), this);
+    lblLink = new QLabel(QStringLiteral("<a href=\"about\" style=\"color:#ffffff\">O programu</a>"), this);
     lblLink->setObjectName(QStringLiteral("lblLink"));
     lblLink->setGeometry(4, 2, 90, 16);
-    connect(lblLink, &QLabel::linkActivated, this, [] {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(HelpViewer::topicPath(QStringLiteral("Dobro"))));
+    connect(lblLink, &QLabel::linkActivated, this, [this] {
+        TfOProgramu about(this);
+        about.exec();
     });
 
     auto *user = new QGroupBox(QStringLiteral("Korisnik"), this);

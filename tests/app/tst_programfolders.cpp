@@ -1,12 +1,16 @@
 #include "app/Globalini.h"
 #include "app/Globals.h"
 #include "app/ProgramFolders.h"
+#include "app/TfOProgramu.h"
 #include "platform/office/IniFile.h"
 #include "support/ModalDriver.h"
 #include "support/TestMain.h"
 
 #include <QDir>
+#include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 
 using namespace velmora;
 
@@ -128,6 +132,37 @@ private slots:
         ProgramFolders::locate(folder.path());
         writeKey(Globalini::mainSettingsPath(), QStringLiteral("/srv/odeljenje/Baze"));
         QCOMPARE(ProgramFolders::databaseFolder(), QStringLiteral("/srv/odeljenje/Baze/"));
+    }
+
+    void aboutBoxSaysWhere()
+    {
+        QTemporaryDir prefix;
+        ProgramFolders::locate(makeInstalledTree(prefix));
+        QFile page(Globals.ProgramFolder + QStringLiteral("Help/Dobro.html"));
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.write("<html><head><title>Uputstvo</title></head><body><h1>Velmora</h1></body></html>");
+        page.close();
+
+        TfOProgramu about;
+        QCOMPARE(about.windowTitle(), QStringLiteral("O programu"));
+        const QString text = about.lblFolders->text();
+        QVERIFY2(text.contains(m_config + QStringLiteral("/velmora/")), qPrintable(text));
+        QVERIFY2(text.contains(m_data + QStringLiteral("/velmora/Baze/")), qPrintable(text));
+        QVERIFY2(text.contains(Globals.ProgramFolder), qPrintable(text));
+        QVERIFY(!text.contains(QStringLiteral("FASCIKLA_BAZA")));
+
+        // "Uputstvo" opens the help, Enter on the focused "Zatvori" closes the box.
+        QString helpTitle;
+        test::onNextModal([&](QWidget *) {
+            test::onNextModal([&](QWidget *help) {
+                helpTitle = help->findChild<QTextBrowser *>()->documentTitle();
+                QTest::keyClick(help, Qt::Key_Escape);
+            });
+            about.btnUputstvo->click();
+            QTest::keyClick(about.btnZatvori, Qt::Key_Return);
+        });
+        QCOMPARE(about.exec(), int(QDialog::Accepted));
+        QCOMPARE(helpTitle, QStringLiteral("Uputstvo"));
     }
 };
 
