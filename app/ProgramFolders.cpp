@@ -51,7 +51,9 @@ bool installed()
 
 bool ownsProgramFolder()
 {
-    return !installedFlag() && QFileInfo(Globals.ProgramFolder).isWritable();
+    // An empty program folder is the working directory, as every path built from it.
+    const QString folder = Globals.ProgramFolder.isEmpty() ? QStringLiteral(".") : Globals.ProgramFolder;
+    return !installedFlag() && QFileInfo(folder).isWritable();
 }
 
 QString settingsFolder()

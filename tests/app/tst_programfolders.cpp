@@ -76,6 +76,19 @@ private slots:
         QVERIFY(!QFileInfo::exists(m_config)); // nothing is made in the user's folders
     }
 
+    // A window used before any folder is set (a test, a tool) writes to the
+    // working directory as before, never into the user's folders.
+    void anEmptyProgramFolderIsTheWorkingDirectory()
+    {
+        QTemporaryDir folder;
+        QDir(folder.path()).mkpath(QStringLiteral("Help"));
+        ProgramFolders::locate(folder.path());
+        Globals.ProgramFolder.clear();
+        QCOMPARE(ProgramFolders::settingsFolder(), QString());
+        QCOMPARE(Globalini::mainSettingsPath(), QStringLiteral("Velmora.ini"));
+        QVERIFY(!QFileInfo::exists(m_config));
+    }
+
     void anInstalledProgramUsesTheUsersFolders()
     {
         QTemporaryDir prefix;
