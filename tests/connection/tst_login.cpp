@@ -123,6 +123,9 @@ private slots:
         destroyDataModules();
         loginConnection.reset();
         Globals.Connection = nullptr;
+        // While the folder exists: a folder that is gone would send the settings to the tester's home.
+        Globals.ProgramFolder = m_db->programFolder();
+        QFile::remove(settingsPath());
         const bool pg = m_db->backend() == db::Backend::PostgreSQL;
         const QString name = m_db->name();
         m_db.reset();
@@ -130,7 +133,6 @@ private slots:
             db::PgConnection admin(adminConninfo());
             admin.executeScript(QStringLiteral("DROP ROLE IF EXISTS %1_lekar; DROP ROLE IF EXISTS %1_bez_prava; DROP ROLE IF EXISTS \"%1_o'brien; x\"").arg(name));
         }
-        QFile::remove(settingsPath());
     }
 
     void goodLogin()
