@@ -1,6 +1,7 @@
 #include "Globalini.h"
 
 #include "Globals.h"
+#include "ProgramFolders.h"
 #include "platform/office/Cp1250.h"
 #include "platform/office/IniFile.h"
 
@@ -11,7 +12,7 @@ namespace velmora::Globalini {
 
 QString mainSettingsPath()
 {
-    return Globals.ProgramFolder + QCoreApplication::applicationName() + QStringLiteral(".ini");
+    return ProgramFolders::settingsFolder() + QCoreApplication::applicationName() + QStringLiteral(".ini");
 }
 
 QString executableSettingsPath()
@@ -21,17 +22,17 @@ QString executableSettingsPath()
     // main settings file, as the two names meet on a file system that ignores case.
     if (exe.completeBaseName().compare(QCoreApplication::applicationName(), Qt::CaseInsensitive) == 0)
         return mainSettingsPath();
-    return exe.absolutePath() + u'/' + exe.completeBaseName() + QStringLiteral(".ini");
+    return ProgramFolders::settingsFolder() + exe.completeBaseName() + QStringLiteral(".ini");
 }
 
 QString versionFilePath()
 {
-    return Globals.ProgramFolder + QStringLiteral("Verzija.ini");
+    return ProgramFolders::settingsFolder() + QStringLiteral("Verzija.ini");
 }
 
 QString emailFilePath()
 {
-    return Globals.ProgramFolder + QStringLiteral("email.ini");
+    return ProgramFolders::settingsFolder() + QStringLiteral("email.ini");
 }
 
 QString ReadIniString(const QString &section, const QString &key, const QString &defaultValue)

@@ -3,8 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
-// The program's settings files. The four routines reach the main settings file
-// ("Velmora.ini" in the program folder); each opens it, does one read or one
+// The program's settings files, in ProgramFolders::settingsFolder(). The four
+// routines reach the main settings file ("Velmora.ini"); each opens it, does one read or one
 // write and closes it, so every key is on disk as soon as it is written.
 namespace velmora::Globalini {
 
@@ -13,16 +13,16 @@ int ReadIniInteger(const QString &section, const QString &key, int defaultValue)
 void WriteIniString(const QString &section, const QString &key, const QString &value);
 void WriteIniInteger(const QString &section, const QString &key, int value);
 
-// The program folder + the application title + ".ini": the file of the
+// The settings folder + the application title + ".ini": the file of the
 // window geometry.
 QString mainSettingsPath();
-// The executable's own path with its extension replaced by ".ini": the file
-// of the login and the backup. Both are "Velmora.ini" when the executable is
+// The executable's own name with the extension ".ini", in the settings
+// folder: the file of the login and the backup. Both are "Velmora.ini" when the executable is
 // named after the program, in any case ("velmora").
 QString executableSettingsPath();
-// "Verzija.ini" in the program folder.
+// "Verzija.ini" in the settings folder.
 QString versionFilePath();
-// "email.ini" in the program folder.
+// "email.ini" in the settings folder.
 QString emailFilePath();
 
 // Writes the compiled program version under "Verzija", key ProgramNumber.

@@ -12,7 +12,10 @@ namespace velmora {
 // Values that live for the whole run: set at start-up and at login, read
 // everywhere. The program has one thread, so nothing guards them.
 struct GlobalState {
-    QString ProgramFolder;          // the executable's folder, with a trailing "/"
+    // The folder of the program's resources (Help/, Stampa/, Graphics/), with a
+    // trailing "/": the executable's folder, or share/velmora when installed.
+    // What the program writes has folders of its own (app/ProgramFolders.h).
+    QString ProgramFolder;
     int ProgramNumber = 6;
     QString ConnectionString;
     // The shared open connection: the login's, then each data module's as it

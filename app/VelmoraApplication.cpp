@@ -2,6 +2,8 @@
 
 #include "ErrorHandler.h"
 
+#include <QIcon>
+
 namespace velmora {
 
 VelmoraApplication::VelmoraApplication(int &argc, char **argv)
@@ -9,6 +11,10 @@ VelmoraApplication::VelmoraApplication(int &argc, char **argv)
 {
     setApplicationName(QStringLiteral("Velmora"));
     setApplicationVersion(QStringLiteral(VELMORA_VERSION));
+    // The installed desktop entry and icon (packaging/), so the desktop shows
+    // the program's windows under its name and icon.
+    setDesktopFileName(QStringLiteral("org.velmora.Velmora"));
+    setWindowIcon(QIcon::fromTheme(QStringLiteral("org.velmora.Velmora")));
 }
 
 bool VelmoraApplication::notify(QObject *receiver, QEvent *event)

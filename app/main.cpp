@@ -1,4 +1,4 @@
-#include "app/Globals.h"
+#include "app/ProgramFolders.h"
 #include "app/TfMain.h"
 #include "app/VelmoraApplication.h"
 #include "catalogues/TfKatalog.h"
@@ -8,7 +8,7 @@
 int main(int argc, char *argv[])
 {
     velmora::VelmoraApplication application(argc, argv);
-    velmora::Globals.ProgramFolder = QCoreApplication::applicationDirPath() + u'/';
+    velmora::ProgramFolders::locate(QCoreApplication::applicationDirPath());
 
     velmora::MainWindowServices services;
     services.login = velmora::runLogin;

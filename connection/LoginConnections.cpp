@@ -70,14 +70,9 @@ QString clinicListString(const QString &adminConnectionString, const QString &se
     return cs.toString();
 }
 
-QString embeddedFolder(const QString &programFolder)
+QString embeddedPath(const QString &databaseFolder, const QString &database)
 {
-    return programFolder + QStringLiteral("Baze/");
-}
-
-QString embeddedPath(const QString &programFolder, const QString &database)
-{
-    return embeddedFolder(programFolder) + database + QStringLiteral(".db");
+    return databaseFolder + database + QStringLiteral(".db");
 }
 
 bool isEmbedded(const QString &connectionString)
@@ -87,16 +82,16 @@ bool isEmbedded(const QString &connectionString)
            || ConnectionString::isEmbeddedServer(cs.value(QStringLiteral("Data Source")));
 }
 
-std::unique_ptr<db::Connection> open(const QString &connectionString, const QString &programFolder)
+std::unique_ptr<db::Connection> open(const QString &connectionString, const QString &databaseFolder)
 {
     const ConnectionString cs = ConnectionString::parse(connectionString);
-    auto connection = db::openConnection(connectionString, embeddedFolder(programFolder));
+    auto connection = db::openConnection(connectionString, databaseFolder);
     if (!isEmbedded(connectionString))
         return connection;
     const QString database = cs.value(QStringLiteral("Initial Catalog"));
     if (cs.contains(QStringLiteral("Integrated Security"))) {
         // The system user who can read and write the file is let in.
-        if (!QFileInfo(embeddedPath(programFolder, database)).isWritable())
+        if (!QFileInfo(embeddedPath(databaseFolder, database)).isWritable())
             throw db::DbError(QStringLiteral("Datoteka baze %1 nije dostupna za upis").arg(database));
         return connection;
     }
@@ -164,11 +159,11 @@ QStringList serverList(const QString &adminConnectionString)
     return servers;
 }
 
-QStringList databaseList(const QString &adminConnectionString, const QString &programFolder)
+QStringList databaseList(const QString &adminConnectionString, const QString &databaseFolder)
 {
     if (isEmbedded(adminConnectionString)) {
         QStringList names;
-        for (const QFileInfo &file : QDir(embeddedFolder(programFolder)).entryInfoList({QStringLiteral("*.db")}, QDir::Files, QDir::Name))
+        for (const QFileInfo &file : QDir(databaseFolder).entryInfoList({QStringLiteral("*.db")}, QDir::Files, QDir::Name))
             names << file.completeBaseName();
         return names;
     }
@@ -180,9 +175,9 @@ QStringList databaseList(const QString &adminConnectionString, const QString &pr
     return names;
 }
 
-QStringList clinicList(const QString &clinicConnectionString, const QString &programFolder)
+QStringList clinicList(const QString &clinicConnectionString, const QString &databaseFolder)
 {
-    const auto connection = db::openConnection(clinicConnectionString, embeddedFolder(programFolder));
+    const auto connection = db::openConnection(clinicConnectionString, databaseFolder);
     QList<db::ColumnInfo> columns;
     const QList<QVariantList> rows = connection->selectRows(QStringLiteral("select * from Klinike"), {}, &columns);
     int name = -1;

@@ -25,15 +25,15 @@ QString adminDefault(const QString &server);
 // The clinic list's connection: the administrator's, on the typed database.
 QString clinicListString(const QString &adminConnectionString, const QString &server, const QString &database);
 
-// Where the embedded databases live: Baze/ in the program folder.
-QString embeddedFolder(const QString &programFolder);
-QString embeddedPath(const QString &programFolder, const QString &database);
+// The file of an embedded database in the folder of the embedded databases
+// (ProgramFolders::databaseFolder()).
+QString embeddedPath(const QString &databaseFolder, const QString &database);
 bool isEmbedded(const QString &connectionString);
 
 // Opens the database of a connection string for one login try. Embedded and
 // "SQL" mode: the database's own user table checks the name and password.
 // Throws DbError on any failure.
-std::unique_ptr<db::Connection> open(const QString &connectionString, const QString &programFolder);
+std::unique_ptr<db::Connection> open(const QString &connectionString, const QString &databaseFolder);
 
 // Whether the user may use the database the connection is open on.
 bool accessAllowed(db::Connection &connection, const QString &user);
@@ -54,7 +54,7 @@ void addFirstClinic(db::Connection &connection, const QString &name, bool outpat
 
 // The lists of the server panel. Errors propagate (the clinic list's caller ignores them).
 QStringList serverList(const QString &adminConnectionString);
-QStringList databaseList(const QString &adminConnectionString, const QString &programFolder);
-QStringList clinicList(const QString &clinicConnectionString, const QString &programFolder);
+QStringList databaseList(const QString &adminConnectionString, const QString &databaseFolder);
+QStringList clinicList(const QString &clinicConnectionString, const QString &databaseFolder);
 
 } // namespace velmora::login

@@ -1,6 +1,7 @@
 #include "TcDataModule.h"
 
 #include "app/Globals.h"
+#include "app/ProgramFolders.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/db/ConnectionString.h"
 
@@ -24,7 +25,7 @@ TcDataModule::~TcDataModule()
 void TcDataModule::create()
 {
     m_connection.reset();
-    auto connection = db::openConnection(Globals.ConnectionString, Globals.ProgramFolder + QStringLiteral("Baze/"));
+    auto connection = db::openConnection(Globals.ConnectionString, ProgramFolders::databaseFolder());
     connection->setTimeout(kCommandTimeout);
     m_connection = std::move(connection);
     Globals.Connection = m_connection.get();

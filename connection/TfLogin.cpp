@@ -6,7 +6,8 @@
 #include "app/ErrorHandler.h"
 #include "app/Globalini.h"
 #include "app/Globals.h"
-#include "app/HelpViewer.h"
+#include "app/ProgramFolders.h"
+#include "app/TfOProgramu.h"
 #include "app/YUDlg.h"
 #include "database/Schema.h"
 #include "database/Users.h"
@@ -15,15 +16,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QUrl>
 
 namespace velmora {
 namespace {
@@ -35,6 +35,12 @@ struct WaitCursor {
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };
+
+// The file of an embedded database, in the folder the settings say.
+QString embeddedFile(const QString &database)
+{
+    return login::embeddedPath(ProgramFolders::databaseFolder(), database);
+}
 
 QLabel *label(const QString &text, QWidget *parent, const QRect &geometry)
 {
@@ -61,11 +67,12 @@ TfLogin::TfLogin(QWidget *parent)
     imgLogo->setGeometry(0, 0, kWidth, 92);
     imgLogo->setAlignment(Qt::AlignCenter);
 
-    lblLink = new QLabel(QStringLiteral("<a href=\"help\" style=\"color:#ffffff\">O programu</a>"), this);
+    lblLink = new QLabel(QStringLiteral("<a href=\"about\" style=\"color:#ffffff\">O programu</a>"), this);
     lblLink->setObjectName(QStringLiteral("lblLink"));
     lblLink->setGeometry(4, 2, 90, 16);
-    connect(lblLink, &QLabel::linkActivated, this, [] {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(HelpViewer::topicPath(QStringLiteral("Dobro"))));
+    connect(lblLink, &QLabel::linkActivated, this, [this] {
+        TfOProgramu about(this);
+        about.exec();
     });
 
     auto *user = new QGroupBox(QStringLiteral("Korisnik"), this);
@@ -175,7 +182,7 @@ void TfLogin::FormCreate()
     // A newcomer on the embedded backend cannot know the hidden panel yet: the
     // database field offers the one database there is, or a new one.
     if (db::ConnectionString::isEmbeddedServer(m_loginServer)) {
-        const QStringList databases = login::databaseList(Globals.AdminConnectionString, Globals.ProgramFolder);
+        const QStringList databases = login::databaseList(Globals.AdminConnectionString, ProgramFolders::databaseFolder());
         if (databases.size() <= 1)
             cbBaza->setEditText(databases.isEmpty() ? QStringLiteral("Velmora") : databases.first());
     }
@@ -248,7 +255,7 @@ void TfLogin::cbBazaEnter()
     const QString server = cbServer->currentText().trimmed();
     if (db::ConnectionString::parse(admin).value(QStringLiteral("Data Source")).trimmed() != server)
         admin = login::adminDefault(server);
-    cbBaza->addItems(login::databaseList(admin, Globals.ProgramFolder));
+    cbBaza->addItems(login::databaseList(admin, ProgramFolders::databaseFolder()));
     cbBaza->setEditText(text);
 }
 
@@ -262,7 +269,7 @@ void TfLogin::cbKlinikaEnter()
     const QString text = cbKlinika->currentText();
     try {
         const QStringList clinics = login::clinicList(
-            login::clinicListString(Globals.AdminConnectionString, m_loginServer, cbBaza->currentText().trimmed()), Globals.ProgramFolder);
+            login::clinicListString(Globals.AdminConnectionString, m_loginServer, cbBaza->currentText().trimmed()), ProgramFolders::databaseFolder());
         cbKlinika->clear();
         cbKlinika->addItems(clinics);
         cbKlinika->setEditText(text);
@@ -316,7 +323,7 @@ bool TfLogin::sqlAttempt(const QString &user, const QString &password, const QSt
         return false;
     }
     const bool embedded = db::ConnectionString::isEmbeddedServer(m_loginServer);
-    if (embedded && !QFile::exists(login::embeddedPath(Globals.ProgramFolder, database))) {
+    if (embedded && !QFile::exists(embeddedFile(database))) {
         if (!offerNewDatabase(database, user, password))
             return false;
     }
@@ -325,7 +332,7 @@ bool TfLogin::sqlAttempt(const QString &user, const QString &password, const QSt
     for (int attempt = 0; attempt < 2 && !m_connection; ++attempt) {
         try {
             const WaitCursor wait;
-            m_connection = login::open(*connectionString, Globals.ProgramFolder);
+            m_connection = login::open(*connectionString, ProgramFolders::databaseFolder());
         } catch (const db::DbError &) {
             firstTry = false;
         }
@@ -347,14 +354,14 @@ bool TfLogin::sqlAttempt(const QString &user, const QString &password, const QSt
 bool TfLogin::windowsAttempt(const QString &database, QString *connectionString)
 {
     const bool embedded = db::ConnectionString::isEmbeddedServer(m_loginServer);
-    if (embedded && !database.isEmpty() && !QFile::exists(login::embeddedPath(Globals.ProgramFolder, database))) {
+    if (embedded && !database.isEmpty() && !QFile::exists(embeddedFile(database))) {
         if (!offerNewDatabase(database, QString(), QString()))
             return false;
     }
     *connectionString = login::windowsAuthString(m_loginServer, database);
     try {
         const WaitCursor wait;
-        m_connection = login::open(*connectionString, Globals.ProgramFolder);
+        m_connection = login::open(*connectionString, ProgramFolders::databaseFolder());
     } catch (const db::DbError &) {
         PlatformMessageBox(QStringLiteral("Nemate pravo pristupa nad bazom : ") + database + QStringLiteral("\rPokušajte ponovo"),
                            QApplication::applicationName() + QStringLiteral(" - erroR"));
@@ -365,6 +372,12 @@ bool TfLogin::windowsAttempt(const QString &database, QString *connectionString)
 
 bool TfLogin::offerNewDatabase(const QString &database, const QString &user, const QString &password)
 {
+    // A shared folder that is not mounted is not the place for a new database.
+    const QString shared = ProgramFolders::sharedDatabaseFolder();
+    if (!shared.isEmpty() && !QFileInfo(shared).isDir()) {
+        warn(QStringLiteral("Zajednička fascikla baza %1 nije dostupna (ključ FASCIKLA_BAZA u podešavanjima).").arg(shared));
+        return false;
+    }
     if (MessageDialog(QStringLiteral("Baza podataka %1 ne postoji.\rŽelite li da napravite novu bazu?").arg(database), mtConfirmation,
                       mbYes | mbNo)
         != mrYes)
@@ -377,8 +390,8 @@ bool TfLogin::offerNewDatabase(const QString &database, const QString &user, con
         warn(QStringLiteral("Za prvog korisnika nove baze lozinka je obavezna."));
         return false;
     }
-    const QString path = login::embeddedPath(Globals.ProgramFolder, database);
-    QDir().mkpath(login::embeddedFolder(Globals.ProgramFolder));
+    const QString path = embeddedFile(database);
+    QDir().mkpath(ProgramFolders::databaseFolder());
     bool made = false;
     try {
         const std::unique_ptr<db::Connection> created = db::openTarget(QStringLiteral("sqlite:") + path, true);

@@ -39,8 +39,19 @@ TfPitanjce::TfPitanjce(QWidget *parent)
     auto *serverLayout = new QVBoxLayout(serverGroup);
     edSerName = new QLineEdit(serverGroup);
     edSerName->setObjectName(QStringLiteral("edSerName"));
+    // The embedded database on this computer is offered: a newcomer presses
+    // Enter through to the login, a server's name replaces it as it is typed.
+    edSerName->setText(QStringLiteral("."));
+    edSerName->selectAll();
     edSerName->setFont(plain);
     serverLayout->addWidget(edSerName);
+    auto *hint = new QLabel(QStringLiteral("„.“ je baza na ovom računaru; za zajedničku bazu upišite ime PostgreSQL servera "
+                                           "(po potrebi i port: server:5432)."),
+                            serverGroup);
+    hint->setObjectName(QStringLiteral("lblHint"));
+    hint->setFont(plain);
+    hint->setWordWrap(true);
+    serverLayout->addWidget(hint);
     layout->addWidget(serverGroup);
 
     auto *modeGroup = new QGroupBox(QStringLiteral("Način prijave na server :"), this);

@@ -9,8 +9,8 @@ class QRadioButton;
 namespace velmora {
 
 // The first-run server set-up: asked before the login when no administrator
-// connection is stored. Its answers are the login server and the login mode;
-// "Odustani" or Escape ends the program.
+// connection is stored. Its answers are the login server ("." offered) and
+// the login mode; "Odustani" or Escape ends the program.
 class TfPitanjce : public TcMain {
     Q_OBJECT
 public:

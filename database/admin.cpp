@@ -18,6 +18,7 @@ namespace {
 
 const char *kUsage =
     "Usage: velmora-admin COMMAND TARGET [OPTIONS]\n"
+    "       velmora-admin --help | --version\n"
     "\n"
     "Commands:\n"
     "  init TARGET                 Create Velmora's tables in an empty database.\n"
@@ -41,7 +42,18 @@ const char *kUsage =
     "  postgresql://lekar@localhost/odeljenje\n"
     "  postgresql://lekar@/odeljenje?host=/var/run/postgresql\n"
     "\n"
+    "A failure is quoted as the database layer words it: Velmora's own checks\n"
+    "speak Serbian, like the program; the database server speaks its own.\n"
+    "\n"
     "Exit status: 0 on success, 1 when the command failed, 2 for wrong usage.\n";
+
+const QStringList kCommands{QStringLiteral("init"), QStringLiteral("demo"), QStringLiteral("adduser")};
+
+// The tool's own refusals; what the database layer throws is quoted instead.
+class Refusal : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // A line from standard input; without echo when it is a terminal.
 QString readSecret(const char *prompt)
@@ -85,8 +97,16 @@ int main(int argc, char *argv[])
         out << kUsage;
         return 0;
     }
+    if (args.contains(QStringLiteral("--version"))) {
+        out << "velmora-admin " << VELMORA_VERSION << "\n";
+        return 0;
+    }
+    if (args.isEmpty())
+        return usage(err, QString());
+    if (!kCommands.contains(args.first()))
+        return usage(err, QStringLiteral("unknown command '%1'").arg(args.first()));
     if (args.size() < 2)
-        return usage(err, args.isEmpty() ? QString() : QStringLiteral("a TARGET is needed"));
+        return usage(err, QStringLiteral("%1 needs a TARGET").arg(args.first()));
     const QString command = args.takeFirst();
     const QString target = args.takeFirst();
 
@@ -118,7 +138,7 @@ int main(int argc, char *argv[])
             if (!database::hasProgramTables(*connection))
                 database::createSchema(*connection);
             if (connection->selectValue(QStringLiteral("SELECT COUNT(*) FROM PACIJENT")).toLongLong() > 0)
-                throw db::DbError(QStringLiteral("the database already holds patients; demo data goes into an empty one"));
+                throw Refusal("the database already holds patients; demo data goes into an empty one");
             QElapsedTimer clock;
             clock.start();
             const auto counts = database::fillDemoData(*connection, patients, 20071, [&](int done) {
@@ -134,19 +154,22 @@ int main(int argc, char *argv[])
             if (args.size() != 1)
                 return usage(err, QStringLiteral("adduser needs a NAME"));
             const QString name = args.first();
-            const QString password = readSecret("Lozinka: ");
-            if (isatty(STDIN_FILENO) && readSecret("Ponovite lozinku: ") != password)
-                throw db::DbError(QStringLiteral("the two passwords differ; nothing was changed"));
+            const QString password = readSecret("Password: ");
+            if (isatty(STDIN_FILENO) && readSecret("Password again: ") != password)
+                throw Refusal("the two passwords differ; nothing was changed");
             if (password.isEmpty())
-                throw db::DbError(QStringLiteral("an empty password is not accepted"));
+                throw Refusal("an empty password is not accepted");
             auto connection = db::openTarget(target, false);
             database::users::addOrReset(*connection, name, password);
             out << "User " << name << " may now log in to " << connection->databaseName() << ".\n";
             return 0;
         }
-        return usage(err, QStringLiteral("unknown command '%1'").arg(command));
+        return usage(err, QString()); // not reached: every command in kCommands is handled above
+    } catch (const Refusal &refusal) {
+        err << "velmora-admin: " << QString::fromUtf8(refusal.what()) << "\n";
+        return 1;
     } catch (const std::exception &error) {
-        err << "velmora-admin: " << QString::fromUtf8(error.what()) << "\n";
+        err << "velmora-admin: " << command << " failed: \"" << QString::fromUtf8(error.what()) << "\"\n";
         return 1;
     }
 }

@@ -6,6 +6,7 @@
 #include "app/ErrorHandler.h"
 #include "app/Globals.h"
 #include "app/HelpViewer.h"
+#include "app/ProgramFolders.h"
 #include "app/YUDlg.h"
 #include "platform/dataset/Dataset.h"
 
@@ -315,7 +316,7 @@ void TcData::FormCreate()
 void TcData::FormShow()
 {
     TcMain::FormShow();
-    LayoutFolder = Globals.ProgramFolder + QStringLiteral("Tabele/");
+    LayoutFolder = ProgramFolders::settingsFolder() + QStringLiteral("Tabele/");
     data::Dataset *main = frmMain->dataset();
     if (LookupMode && main && main->active()) {
         if (!Globals.LastKey.isValid() || Globals.LastKey.isNull()) {

@@ -12,8 +12,12 @@ packages=(
     libkainjow-mustache-dev libsodium-dev
     # what the program uses at run time
     fonts-dejavu-core xdg-utils
+    # the icons drawn from the scalable one; the .deb (cpack runs dpkg-shlibdeps)
+    librsvg2-bin dpkg-dev
     # tests: a real PostgreSQL server, libFuzzer, a desktop to look at
-    postgresql clang libclang-rt-14-dev xvfb xauth
+    postgresql clang libclang-rt-14-dev xvfb xauth openbox xdotool imagemagick
+    # tests: the installed tree, checked with the distribution's validators
+    desktop-file-utils appstream groff-base file
     # tests: a real reader of the spreadsheets the program writes
     python3-openpyxl
 )

@@ -28,9 +28,9 @@ private slots:
     void theTwoNamesOfTheMainFile()
     {
         QCOMPARE(Globalini::mainSettingsPath(), m_dir.path() + QStringLiteral("/Velmora.ini"));
-        // Under another executable name the login's settings follow the executable.
-        QCOMPARE(QFileInfo(Globalini::executableSettingsPath()).fileName(), QStringLiteral("tst_globalini.ini"));
-        QCOMPARE(QFileInfo(Globalini::executableSettingsPath()).absolutePath(), QCoreApplication::applicationDirPath());
+        // Under another executable name the login's settings follow the executable's name,
+        // in the same folder as every other settings file.
+        QCOMPARE(Globalini::executableSettingsPath(), m_dir.path() + QStringLiteral("/tst_globalini.ini"));
     }
 
     void routinesReadAndWriteTheMainFile()

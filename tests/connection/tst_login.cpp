@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -122,6 +123,9 @@ private slots:
         destroyDataModules();
         loginConnection.reset();
         Globals.Connection = nullptr;
+        // While the folder exists: a folder that is gone would send the settings to the tester's home.
+        Globals.ProgramFolder = m_db->programFolder();
+        QFile::remove(settingsPath());
         const bool pg = m_db->backend() == db::Backend::PostgreSQL;
         const QString name = m_db->name();
         m_db.reset();
@@ -129,7 +133,6 @@ private slots:
             db::PgConnection admin(adminConninfo());
             admin.executeScript(QStringLiteral("DROP ROLE IF EXISTS %1_lekar; DROP ROLE IF EXISTS %1_bez_prava; DROP ROLE IF EXISTS \"%1_o'brien; x\"").arg(name));
         }
-        QFile::remove(settingsPath());
     }
 
     void goodLogin()
@@ -364,6 +367,42 @@ private slots:
         QVERIFY(!fileBytes(settingsPath()).contains("tajna"));
         loginConnection.reset();
         Globals.Connection = nullptr;
+    }
+
+    // The administrator's one setting points the embedded backend at a shared
+    // folder: the login, its database list and the data modules use it.
+    void sharedFolderOfDatabases()
+    {
+        if (m_db->backend() != db::Backend::SQLite)
+            return; // the setting is for embedded databases
+        QTemporaryDir workstation;
+        Globals.ProgramFolder = workstation.path() + u'/';
+        storeSettings();
+        Globalini::WriteIniString(QStringLiteral("SQL_SERVER"), QStringLiteral("FASCIKLA_BAZA"), m_db->embeddedFolder());
+        auto w = openLogin();
+        w->cbServer->setEditText(m_server);
+        w->cbBazaEnter();
+        QCOMPARE(w->cbBaza->findText(m_db->name()), 0);
+        QCOMPARE(attempt(*w, m_user, QStringLiteral("tajna")), QString());
+        QCOMPARE(w->result(), int(QDialog::Accepted));
+        createDataModules();
+        QCOMPARE(Globals.Connection->selectValue(QStringLiteral("select count(*) from KLINIKE")).toInt(), 2);
+        QVERIFY(!QFileInfo::exists(workstation.filePath(QStringLiteral("Baze"))));
+    }
+
+    // A shared folder that is not mounted: no new database is offered in its place.
+    void sharedFolderNotMounted()
+    {
+        if (m_db->backend() != db::Backend::SQLite)
+            return;
+        storeSettings();
+        const QString missing = Globals.ProgramFolder + QStringLiteral("mreza/Baze");
+        Globalini::WriteIniString(QStringLiteral("SQL_SERVER"), QStringLiteral("FASCIKLA_BAZA"), missing);
+        auto w = openLogin();
+        const QString message = attempt(*w, m_user, QStringLiteral("tajna"));
+        QVERIFY2(message.contains(QStringLiteral("nije dostupna")) && message.contains(missing), qPrintable(message));
+        QVERIFY(!QFileInfo::exists(missing));
+        QVERIFY(w->isVisible());
     }
 
     void newDatabaseDeclined()

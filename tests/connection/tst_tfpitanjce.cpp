@@ -77,9 +77,30 @@ private slots:
         QCOMPARE(d.loginMode(), nt ? QStringLiteral("NT") : QStringLiteral("SQL"));
     }
 
+    // The embedded database is offered: Enter alone goes through to the login.
+    void enterTakesTheOfferedServer()
+    {
+        TfPitanjce d;
+        int enters = 0;
+        test::onNextModal([&](QWidget *) {
+            QCOMPARE(d.edSerName->text(), QStringLiteral("."));
+            QCOMPARE(QApplication::focusWidget(), d.edSerName);
+            while (d.isVisible() && enters < 5) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                ++enters;
+            }
+        });
+        d.exec();
+        QVERIFY(!d.endsProgram());
+        QCOMPARE(d.serverName(), QStringLiteral("."));
+        QCOMPARE(d.loginMode(), QStringLiteral("SQL"));
+        QCOMPARE(enters, 3); // the field, the authentication, "OK"
+    }
+
     void emptyNameIsRefused()
     {
         TfPitanjce d;
+        d.edSerName->clear();
         QString message;
         test::onNextModal([&](QWidget *) {
             test::onNextModal([&](QWidget *box) {

@@ -37,8 +37,29 @@ private slots:
         QCOMPARE(run.exitCode, 0);
         QVERIFY(run.out.contains(QStringLiteral("init TARGET")));
         QVERIFY(run.out.contains(QStringLiteral("demo TARGET --patients N")));
-        QCOMPARE(admin({QStringLiteral("demo"), QStringLiteral("sqlite:/tmp/x.db")}).exitCode, 2);
-        QCOMPARE(admin({QStringLiteral("frobnicate"), QStringLiteral("sqlite:/tmp/x.db")}).exitCode, 2);
+        const Run version = admin({QStringLiteral("--version")});
+        QCOMPARE(version.exitCode, 0);
+        QCOMPARE(version.out, QStringLiteral("velmora-admin " VELMORA_VERSION "\n"));
+    }
+
+    void wrongUsage_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("unknown command") << QStringList{"frobnicate", "sqlite:/tmp/x.db"} << "unknown command 'frobnicate'";
+        QTest::newRow("unknown command alone") << QStringList{"frobnicate"} << "unknown command 'frobnicate'";
+        QTest::newRow("no target") << QStringList{"init"} << "init needs a TARGET";
+        QTest::newRow("demo without --patients") << QStringList{"demo", "sqlite:/tmp/x.db"} << "demo needs --patients N";
+    }
+
+    void wrongUsage()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, problem);
+        const Run run = admin(arguments);
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.err.startsWith(QStringLiteral("velmora-admin: ") + problem + u'\n'), qPrintable(run.err));
+        QVERIFY(run.err.contains(QStringLiteral("Usage: velmora-admin COMMAND TARGET")));
     }
 
     void initThenDemoOnAFreshDatabase()
@@ -51,6 +72,8 @@ private slots:
 
         run = admin({QStringLiteral("init"), target});
         QCOMPARE(run.exitCode, 1);
+        // The program's own Serbian message, quoted in the tool's English.
+        QVERIFY2(run.err.startsWith(QStringLiteral("velmora-admin: init failed: \"Baza podataka ")), qPrintable(run.err));
         QVERIFY(run.err.contains(QStringLiteral("već sadrži tabele")));
 
         run = admin({QStringLiteral("demo"), target, QStringLiteral("--patients"), QStringLiteral("40")});
