@@ -16,6 +16,8 @@ packages=(
     postgresql clang libclang-rt-14-dev xvfb xauth
     # tests: a real reader of the spreadsheets the program writes
     python3-openpyxl
+    # tests: a real SMTP server that receives the backup mail
+    python3-aiosmtpd
 )
 
 missing=()
