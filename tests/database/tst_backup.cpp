@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -48,6 +49,20 @@ QStringList entryNames(const QString &archive)
     for (const office::ArchiveEntry &entry : office::ZipArchive(archive).entries())
         names << entry.name;
     return names;
+}
+
+struct Run {
+    int exitCode;
+    QString out;
+    QString err;
+};
+
+Run admin(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral(VELMORA_ADMIN_PATH), arguments);
+    process.waitForFinished(300000);
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
 }
 
 } // namespace
@@ -279,6 +294,35 @@ private slots:
             QCOMPARE(entryNames(files.archive).size(), 1);
         }
         source.connection().executeScript(QStringLiteral("DROP OWNED BY %1; DROP ROLE %1").arg(role));
+    }
+
+    // velmora-admin does the same work without a window.
+    void adminBackupAndRestore()
+    {
+        QTemporaryDir dir;
+        test::TestDatabase source(test::currentBackend());
+        database::fillDemoData(source.connection(), 8);
+        const QString folder = dir.filePath(QStringLiteral("nocni"));
+        Run run = admin({QStringLiteral("backup"), source.target(), folder});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        const QString archive = folder + u'/' + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".zip");
+        QVERIFY2(run.out.contains(archive), qPrintable(run.out));
+        QCOMPARE(entryNames(archive), QStringList{source.name() + u'_' + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))});
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(archive).fileName()});
+
+        test::TestDatabase target(test::currentBackend(), false);
+        run = admin({QStringLiteral("restore"), archive, target.target()});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QCOMPARE(contents(*target.openAnother()), contents(source.connection()));
+
+        // The second time the database holds tables: refused, nothing changed.
+        run = admin({QStringLiteral("restore"), archive, target.target()});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("već sadrži tabele")), qPrintable(run.err));
+        QCOMPARE(admin({QStringLiteral("backup"), source.target()}).exitCode, 2);
+        QCOMPARE(admin({QStringLiteral("restore"), archive}).exitCode, 2);
+        run = admin({QStringLiteral("restore"), dir.filePath(QStringLiteral("nema.zip")), target.target()});
+        QCOMPARE(run.exitCode, 1);
     }
 };
 
