@@ -6,7 +6,7 @@
 #include "app/YUDlg.h"
 #include "database/Backup.h"
 #include "platform/office/IniFile.h"
-#include "platform/office/ZipArchive.h"
+#include "support/BackupFixture.h"
 #include "support/ModalDriver.h"
 #include "support/SmtpSink.h"
 #include "support/TestDatabase.h"
@@ -42,14 +42,6 @@ QByteArray readFile(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QStringList entryNames(const QString &archive)
-{
-    QStringList names;
-    for (const office::ArchiveEntry &entry : office::ZipArchive(archive).entries())
-        names << entry.name;
-    return names;
-}
-
 // What the user saw, and the answers given: message dialogs are answered with
 // the first of `answers` they offer; progress windows are only counted.
 struct User {
@@ -81,15 +73,6 @@ struct User {
     }
 };
 
-// _regi pointed at a folder of the test, so both backends write there.
-database::BackupSettings pointAt(db::Connection &c, const QString &programFolder, const QString &prefix)
-{
-    const QString folder = programFolder + QStringLiteral("Rezerve");
-    const database::BackupSettings s{folder + u'/' + prefix, folder + u'/' + prefix, folder + QStringLiteral("/mreza")};
-    c.execute(QStringLiteral("UPDATE _regi SET Bekap = ?, rar = ?, BekapMreza = ?"), {s.bekap, s.rar, s.bekapMreza});
-    return s;
-}
-
 } // namespace
 
 class tst_BackupCommand : public QObject {
@@ -116,7 +99,11 @@ class tst_BackupCommand : public QObject {
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
     }
 
-    database::BackupSettings pointAt(const QString &prefix) { return ::pointAt(m_db->connection(), m_db->programFolder(), prefix); }
+    // Backups and archives in a folder of the test, on both backends.
+    database::BackupSettings pointAt(const QString &prefix)
+    {
+        return test::pointBackupsAt(m_db->connection(), m_db->programFolder() + QStringLiteral("Rezerve"), prefix);
+    }
 
     void pressF9(User &user)
     {
@@ -169,7 +156,7 @@ private slots:
         QCOMPARE(user.messages,
                  (QStringList{QStringLiteral("Backup je uspešno napravljen na ") + settings.bekap + QStringLiteral("\nŽelite li da backup pošaljete na e-mail?"),
                               QStringLiteral("E-mail je uspešno poslat.")}));
-        QCOMPARE(entryNames(archive), QStringList{QStringLiteral("Odeljenje_") + kToday});
+        QCOMPARE(test::archiveEntryNames(archive), QStringList{QStringLiteral("Odeljenje_") + kToday});
         QVERIFY(!QFileInfo::exists(settings.bekap + kToday)); // the archive holds it now
 
         const QList<QJsonObject> mails = sink.messages();
@@ -189,13 +176,13 @@ private slots:
         test::TestDatabase other(test::currentBackend());
         other.makeCurrent();
         QVERIFY(QFile::copy(m_db->programFolder() + QStringLiteral("email.ini"), Globalini::emailFilePath()));
-        ::pointAt(other.connection(), m_db->programFolder(), QStringLiteral("Hirurgija_"));
+        test::pointBackupsAt(other.connection(), m_db->programFolder() + QStringLiteral("Rezerve"), QStringLiteral("Hirurgija_"));
         User second;
         second.answers = {QStringLiteral("Ne")};
         pressF9(second);
         QCOMPARE(second.messages.size(), 1);
         QVERIFY(second.messages.first().startsWith(QStringLiteral("Backup je uspešno napravljen na ")));
-        QCOMPARE(entryNames(archive), (QStringList{QStringLiteral("Odeljenje_") + kToday, QStringLiteral("Hirurgija_") + kToday}));
+        QCOMPARE(test::archiveEntryNames(archive), (QStringList{QStringLiteral("Odeljenje_") + kToday, QStringLiteral("Hirurgija_") + kToday}));
         QCOMPARE(sink.messages().size(), 1);
         m_db->makeCurrent();
     }
@@ -209,7 +196,7 @@ private slots:
         QCOMPARE(user.messages.size(), 2);
         QVERIFY2(user.messages.last().startsWith(QStringLiteral("Nisam uspeo da pošaljem e-mail zbog greške: Failed to connect to 127.0.0.1")),
                  qPrintable(user.messages.last()));
-        QCOMPARE(entryNames(settings.bekapMreza + u'/' + kToday + QStringLiteral(".zip")), QStringList{QStringLiteral("Odeljenje_") + kToday});
+        QCOMPARE(test::archiveEntryNames(settings.bekapMreza + u'/' + kToday + QStringLiteral(".zip")), QStringList{QStringLiteral("Odeljenje_") + kToday});
     }
 
     void unreadableSettingsAreABackupError()
@@ -309,7 +296,7 @@ private slots:
         const QString folder = m_db->embeddedFolder() + QStringLiteral("/Backup");
         QCOMPARE(user.messages, QStringList{QStringLiteral("Backup je uspešno napravljen na ") + folder + u'/' + m_db->name()
                                             + QStringLiteral("_\nŽelite li da backup pošaljete na e-mail?")});
-        QCOMPARE(entryNames(folder + u'/' + kToday + QStringLiteral(".zip")), QStringList{m_db->name() + u'_' + kToday});
+        QCOMPARE(test::archiveEntryNames(folder + u'/' + kToday + QStringLiteral(".zip")), QStringList{m_db->name() + u'_' + kToday});
     }
 };
 

@@ -3,69 +3,16 @@
 #include "platform/db/ConnectionString.h"
 #include "platform/db/PgConnection.h"
 #include "platform/office/ZipArchive.h"
+#include "support/BackupFixture.h"
 #include "support/TestDatabase.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace velmora;
-
-namespace {
-
-// Every table's rows, each row as text, sorted: two databases with the same
-// content give the same map.
-QMap<QString, QStringList> contents(db::Connection &c)
-{
-    QMap<QString, QStringList> tables;
-    for (const QString &table : c.tables()) {
-        QStringList rows;
-        for (const QVariantList &row : c.selectRows(QStringLiteral("SELECT * FROM ") + c.quoteIdentifier(table))) {
-            QStringList cells;
-            for (const QVariant &cell : row)
-                cells << (cell.isNull() ? QStringLiteral("<null>") : cell.toString());
-            rows << cells.join(u'\x1f');
-        }
-        rows.sort();
-        tables.insert(table.toLower(), rows);
-    }
-    return tables;
-}
-
-// The backup settings of the database, pointed at a folder of the test.
-database::BackupSettings pointAt(db::Connection &c, const QString &folder, const QString &prefix)
-{
-    const database::BackupSettings s{folder + u'/' + prefix, folder + u'/' + prefix, folder + QStringLiteral("/arhiva")};
-    c.execute(QStringLiteral("UPDATE _regi SET Bekap = ?, rar = ?, BekapMreza = ?"), {s.bekap, s.rar, s.bekapMreza});
-    return s;
-}
-
-QStringList entryNames(const QString &archive)
-{
-    QStringList names;
-    for (const office::ArchiveEntry &entry : office::ZipArchive(archive).entries())
-        names << entry.name;
-    return names;
-}
-
-struct Run {
-    int exitCode;
-    QString out;
-    QString err;
-};
-
-Run admin(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral(VELMORA_ADMIN_PATH), arguments);
-    process.waitForFinished(300000);
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
-}
-
-} // namespace
 
 class tst_Backup : public QObject {
     Q_OBJECT
@@ -147,7 +94,7 @@ private slots:
         test::TestDatabase source(test::currentBackend());
         database::fillDemoData(source.connection(), 25);
         const database::BackupFiles files =
-            database::backupFiles(pointAt(source.connection(), dir.path() + QStringLiteral("/nova/fascikla"), QStringLiteral("Odeljenje_")),
+            database::backupFiles(test::pointBackupsAt(source.connection(), dir.path() + QStringLiteral("/nova/fascikla"), QStringLiteral("Odeljenje_")),
                                   QDate::currentDate());
         QList<database::BackupStep> steps;
         database::BackupObserver observer;
@@ -159,7 +106,7 @@ private slots:
         database::backupDatabase(source.connection(), files, observer);
         QCOMPARE(steps, (QList<database::BackupStep>{database::BackupStep::Backup, database::BackupStep::Archive, database::BackupStep::Check}));
         // The archive holds the backup; the backup file and the check's copy are gone.
-        QCOMPARE(entryNames(files.archive), QStringList{QFileInfo(files.backupFile).fileName()});
+        QCOMPARE(test::archiveEntryNames(files.archive), QStringList{QFileInfo(files.backupFile).fileName()});
         QVERIFY(!QFile::exists(files.backupFile));
         QCOMPARE(QDir(QFileInfo(files.backupFile).absolutePath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{QStringLiteral("arhiva")});
@@ -168,10 +115,10 @@ private slots:
         const database::RestoredBackup restored = database::restoreNewest(files.archive, target.connection());
         QCOMPARE(restored.entry, QFileInfo(files.backupFile).fileName());
         auto reopened = target.openAnother();
-        const QMap<QString, QStringList> expected = contents(source.connection());
+        const QMap<QString, QStringList> expected = test::tableContents(source.connection());
         QVERIFY(expected.value(QStringLiteral("pacijent")).size() == 25);
         QVERIFY(expected.value(QStringLiteral("vrednost_nalaza")).size() > 25);
-        QCOMPARE(contents(*reopened), expected);
+        QCOMPARE(test::tableContents(*reopened), expected);
     }
 
     void aSecondBackupTheSameDayAddsToTheArchive()
@@ -182,18 +129,18 @@ private slots:
         database::fillDemoData(first.connection(), 3);
         database::fillDemoData(second.connection(), 4);
         const QDate today = QDate::currentDate();
-        const auto firstFiles = database::backupFiles(pointAt(first.connection(), dir.path(), QStringLiteral("Prva_")), today);
-        const auto secondFiles = database::backupFiles(pointAt(second.connection(), dir.path(), QStringLiteral("Druga_")), today);
+        const auto firstFiles = database::backupFiles(test::pointBackupsAt(first.connection(), dir.path(), QStringLiteral("Prva_")), today);
+        const auto secondFiles = database::backupFiles(test::pointBackupsAt(second.connection(), dir.path(), QStringLiteral("Druga_")), today);
         QCOMPARE(firstFiles.archive, secondFiles.archive);
 
         database::backupDatabase(first.connection(), firstFiles);
         database::backupDatabase(second.connection(), secondFiles);
-        QCOMPARE(entryNames(firstFiles.archive).size(), 2);
+        QCOMPARE(test::archiveEntryNames(firstFiles.archive).size(), 2);
         // The first database changes and is backed up again: its entry is the new one.
         QTest::qWait(1100); // the archive keeps times to the second
         first.connection().execute(QStringLiteral("UPDATE PACIJENT SET PREZIME = ? WHERE ID = 1"), {QStringLiteral("Drugi bekap")});
         database::backupDatabase(first.connection(), firstFiles);
-        QCOMPARE(entryNames(firstFiles.archive),
+        QCOMPARE(test::archiveEntryNames(firstFiles.archive),
                  (QStringList{QFileInfo(secondFiles.backupFile).fileName(), QFileInfo(firstFiles.backupFile).fileName()}));
 
         test::TestDatabase target(test::currentBackend(), false);
@@ -216,7 +163,7 @@ private slots:
         QTemporaryDir dir;
         test::TestDatabase source(test::currentBackend());
         database::fillDemoData(source.connection(), 10);
-        const auto files = database::backupFiles(pointAt(source.connection(), dir.path(), QStringLiteral("Odeljenje_")), QDate::currentDate());
+        const auto files = database::backupFiles(test::pointBackupsAt(source.connection(), dir.path(), QStringLiteral("Odeljenje_")), QDate::currentDate());
         QByteArray damaged;
         database::BackupObserver observer;
         observer.archiveWritten = [&](const QString &path) {
@@ -257,7 +204,7 @@ private slots:
     {
         QTemporaryDir dir;
         test::TestDatabase source(test::currentBackend());
-        const auto files = database::backupFiles(pointAt(source.connection(), dir.path(), QStringLiteral("Odeljenje_")), QDate::currentDate());
+        const auto files = database::backupFiles(test::pointBackupsAt(source.connection(), dir.path(), QStringLiteral("Odeljenje_")), QDate::currentDate());
         database::backupDatabase(source.connection(), files);
 
         // A database that holds tables keeps them.
@@ -289,40 +236,11 @@ private slots:
                                         .arg(test::postgresHost())
                                         .arg(test::postgresPort())
                                         .arg(source.name(), role, db::libpqQuote(password)));
-            const auto files = database::backupFiles(pointAt(source.connection(), dir.path(), QStringLiteral("Odeljenje_")), QDate::currentDate());
+            const auto files = database::backupFiles(test::pointBackupsAt(source.connection(), dir.path(), QStringLiteral("Odeljenje_")), QDate::currentDate());
             database::backupDatabase(asUser, files);
-            QCOMPARE(entryNames(files.archive).size(), 1);
+            QCOMPARE(test::archiveEntryNames(files.archive).size(), 1);
         }
         source.connection().executeScript(QStringLiteral("DROP OWNED BY %1; DROP ROLE %1").arg(role));
-    }
-
-    // velmora-admin does the same work without a window.
-    void adminBackupAndRestore()
-    {
-        QTemporaryDir dir;
-        test::TestDatabase source(test::currentBackend());
-        database::fillDemoData(source.connection(), 8);
-        const QString folder = dir.filePath(QStringLiteral("nocni"));
-        Run run = admin({QStringLiteral("backup"), source.target(), folder});
-        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
-        const QString archive = folder + u'/' + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".zip");
-        QVERIFY2(run.out.contains(archive), qPrintable(run.out));
-        QCOMPARE(entryNames(archive), QStringList{source.name() + u'_' + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))});
-        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(archive).fileName()});
-
-        test::TestDatabase target(test::currentBackend(), false);
-        run = admin({QStringLiteral("restore"), archive, target.target()});
-        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
-        QCOMPARE(contents(*target.openAnother()), contents(source.connection()));
-
-        // The second time the database holds tables: refused, nothing changed.
-        run = admin({QStringLiteral("restore"), archive, target.target()});
-        QCOMPARE(run.exitCode, 1);
-        QVERIFY2(run.err.contains(QStringLiteral("već sadrži tabele")), qPrintable(run.err));
-        QCOMPARE(admin({QStringLiteral("backup"), source.target()}).exitCode, 2);
-        QCOMPARE(admin({QStringLiteral("restore"), archive}).exitCode, 2);
-        run = admin({QStringLiteral("restore"), dir.filePath(QStringLiteral("nema.zip")), target.target()});
-        QCOMPARE(run.exitCode, 1);
     }
 };
 
