@@ -132,8 +132,13 @@ void ZipArchive::addFile(const QString &filePath, const QString &entryName, cons
     // Workstations that share the archive folder add one after the other.
     QLockFile lock(m_path + QStringLiteral(".lock"));
     lock.setStaleLockTime(0); // a lock is stale only when its program is gone
-    if (!lock.tryLock(10 * 60 * 1000))
-        throw ArchiveError(QStringLiteral("arhiva %1: drugi program upravo upisuje u nju").arg(m_path).toStdString());
+    if (!lock.tryLock(10 * 60 * 1000)) {
+        throw ArchiveError((lock.error() == QLockFile::LockFailedError
+                                ? QStringLiteral("arhiva %1: drugi program upravo upisuje u nju")
+                                : QStringLiteral("arhiva %1: u folder ne može da se upisuje"))
+                               .arg(m_path)
+                               .toStdString());
+    }
 
     const bool existed = QFileInfo::exists(m_path);
     QList<ArchiveEntry> kept;
