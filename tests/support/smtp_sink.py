@@ -2,7 +2,8 @@
 """A real SMTP server on 127.0.0.1 for the tests: smtp_sink.py FOLDER
 
 Listens on a free port and prints it on the first line once it accepts
-connections. Every message it receives is taken apart with Python's email
+connections; ends when its standard input closes, so a test that dies takes
+its server with it. Every message it receives is taken apart with Python's email
 package and written as FOLDER/N.json (envelope, headers, body, attachments as
 base64), before the server answers 250, so a client that was told the mail
 went out finds the file there."""
@@ -14,6 +15,7 @@ import email.utils
 import json
 import os
 import sys
+import threading
 
 from aiosmtpd.smtp import SMTP
 
@@ -54,6 +56,7 @@ def main():
     server = loop.run_until_complete(loop.create_server(
         lambda: SMTP(handler, hostname='sink.test', data_size_limit=None), host='127.0.0.1', port=0))
     print(server.sockets[0].getsockname()[1], flush=True)
+    threading.Thread(target=lambda: (sys.stdin.read(), os._exit(0)), daemon=True).start()
     loop.run_forever()
 
 
