@@ -139,8 +139,19 @@ bool TfMain::FormCloseQuery()
 
 void TfMain::aBackupExecute()
 {
-    if (m_services.runBackup)
+    if (!m_services.runBackup || !aBackup->isEnabled())
+        return;
+    // No second backup while one runs.
+    aBackup->setEnabled(false);
+    const struct Reenable {
+        QAction *action;
+        ~Reenable() { action->setEnabled(true); }
+    } reenable{aBackup};
+    try {
         m_services.runBackup(this);
+    } catch (const std::exception &error) {
+        reportError(error, this);
+    }
 }
 
 void TfMain::aPacijentExecute()

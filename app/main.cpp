@@ -1,3 +1,5 @@
+#include "app/Backup.h"
+#include "app/Globals.h"
 #include "app/ProgramFolders.h"
 #include "app/TfMain.h"
 #include "app/VelmoraApplication.h"
@@ -14,6 +16,7 @@ int main(int argc, char *argv[])
     services.login = velmora::runLogin;
     services.createDataModules = velmora::createDataModules;
     services.openCatalogues = velmora::openCatalogues;
+    services.runBackup = velmora::runBackup;
 
     auto mainWindow = velmora::createForm<velmora::TfMain>(std::move(services));
     if (!mainWindow->loggedIn())

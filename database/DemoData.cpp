@@ -271,9 +271,6 @@ DemoCounts fillDemoData(db::Connection &connection, int patients, unsigned seed,
             w.insert("KONZILIJARNI", {"ID", "NAZIV"}, {i + 1, QString::fromUtf8(kConsultations[i])});
         for (int i = 0; i < count(kDiagnostics); ++i)
             w.insert("DIJAGNOSTIKA", {"ID", "NAZIV"}, {i + 1, QString::fromUtf8(kDiagnostics[i])});
-        w.insert("_regi", {"Bekap", "rar", "BekapMreza"},
-                 {QStringLiteral("/var/backups/velmora/Odeljenje_"), QStringLiteral("/var/backups/velmora/Odeljenje_"),
-                  QStringLiteral("/var/backups/velmora/arhiva")});
 
         // Values of laboratory results are numbered per entry number across all visits.
         QHash<int, int> lastValueId;

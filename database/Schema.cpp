@@ -1,5 +1,7 @@
 #include "Schema.h"
 
+#include "Backup.h"
+
 namespace velmora::database {
 
 bool hasProgramTables(db::Connection &connection)
@@ -14,8 +16,13 @@ void createSchema(db::Connection &connection)
                               .arg(connection.databaseName()));
     // One transaction: a failed script leaves the database as empty as it was.
     const QString script = QString::fromUtf8(schemaScript(connection.backend()));
+    // Backup settings that work on this computer, so that the first backup needs no set-up.
+    const BackupSettings backup = defaultBackupSettings(connection);
     try {
-        connection.executeScript(QStringLiteral("BEGIN;\n") + script + QStringLiteral("\nCOMMIT;"));
+        connection.executeScript(QStringLiteral("BEGIN;\n") + script);
+        connection.execute(QStringLiteral("INSERT INTO _regi (Bekap, rar, BekapMreza) VALUES (?, ?, ?)"),
+                           {backup.bekap, backup.rar, backup.bekapMreza});
+        connection.executeScript(QStringLiteral("COMMIT;"));
     } catch (const db::DbError &) {
         try {
             connection.executeScript(QStringLiteral("ROLLBACK"));

@@ -10,8 +10,9 @@ const char *schemaScript(db::Backend backend);
 // True when the database holds the program's tables.
 bool hasProgramTables(db::Connection &connection);
 
-// Creates the schema in a database without the program's tables; throws
-// DbError when it already has them or when the script fails.
+// Creates the schema in a database without the program's tables, with the
+// backup settings row of _regi (defaultBackupSettings); throws DbError when
+// it already has tables or when the script fails.
 void createSchema(db::Connection &connection);
 
 } // namespace velmora::database

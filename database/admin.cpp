@@ -1,10 +1,13 @@
 // velmora-admin: the ward administrator's command-line tool.
+#include "Backup.h"
 #include "DemoData.h"
 #include "Schema.h"
 #include "Users.h"
 #include "platform/db/ConnectionString.h"
 
 #include <QCoreApplication>
+#include <QDate>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTextStream>
 
@@ -36,6 +39,13 @@ const char *kUsage =
     "                              Embedded databases keep a salted hash of it;\n"
     "                              on PostgreSQL NAME is a login role that may\n"
     "                              connect to the database.\n"
+    "  backup TARGET FOLDER        Back the database up into FOLDER/yyyy-mm-dd.zip\n"
+    "                              (today's archive; a second backup the same day\n"
+    "                              is added to it), read it back out of the archive\n"
+    "                              and check it, as \"Backup [F9]\" does.\n"
+    "  restore ARCHIVE TARGET      Restore the newest backup in ARCHIVE into TARGET,\n"
+    "                              an empty database of the backup's kind. A database\n"
+    "                              that already has tables is refused.\n"
     "\n"
     "TARGET is sqlite:PATH (the file is created when missing) or a PostgreSQL\n"
     "connection URI or key=value string, for example\n"
@@ -47,7 +57,8 @@ const char *kUsage =
     "\n"
     "Exit status: 0 on success, 1 when the command failed, 2 for wrong usage.\n";
 
-const QStringList kCommands{QStringLiteral("init"), QStringLiteral("demo"), QStringLiteral("adduser")};
+const QStringList kCommands{QStringLiteral("init"), QStringLiteral("demo"), QStringLiteral("adduser"), QStringLiteral("backup"),
+                             QStringLiteral("restore")};
 
 // The tool's own refusals; what the database layer throws is quoted instead.
 class Refusal : public std::runtime_error {
@@ -162,6 +173,31 @@ int main(int argc, char *argv[])
             auto connection = db::openTarget(target, false);
             database::users::addOrReset(*connection, name, password);
             out << "User " << name << " may now log in to " << connection->databaseName() << ".\n";
+            return 0;
+        }
+        if (command == QLatin1String("backup")) {
+            if (args.size() != 1)
+                return usage(err, QStringLiteral("backup needs a FOLDER"));
+            auto connection = db::openTarget(target, false);
+            const QString folder = QDir(args.first()).absolutePath();
+            const QString day = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+            const database::BackupFiles files{folder + u'/' + connection->databaseName() + u'_' + day,
+                                              folder + u'/' + day + QStringLiteral(".zip")};
+            QElapsedTimer clock;
+            clock.start();
+            database::backupDatabase(*connection, files);
+            out << "Backed up " << connection->databaseName() << " into " << files.archive << " and checked it in "
+                << clock.elapsed() / 1000.0 << " s.\n";
+            return 0;
+        }
+        if (command == QLatin1String("restore")) {
+            if (args.size() != 1)
+                return usage(err, QStringLiteral("restore needs an ARCHIVE and a TARGET"));
+            const QString archive = target;
+            auto connection = db::openTarget(args.first(), true);
+            const auto restored = database::restoreNewest(archive, *connection);
+            out << "Restored " << restored.entry << " (" << restored.made.toString(Qt::ISODate) << ") into "
+                << connection->databaseName() << ".\n";
             return 0;
         }
         return usage(err, QString()); // not reached: every command in kCommands is handled above

@@ -20,6 +20,8 @@ packages=(
     desktop-file-utils appstream groff-base file
     # tests: a real reader of the spreadsheets the program writes
     python3-openpyxl
+    # tests: a real SMTP server that receives the backup mail
+    python3-aiosmtpd
 )
 
 missing=()

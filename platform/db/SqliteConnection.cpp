@@ -6,7 +6,9 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <sqlite3.h>
 
@@ -60,6 +62,28 @@ ColumnType storageType(int storage)
     case SQLITE_INTEGER: return ColumnType::Integer;
     case SQLITE_FLOAT: return ColumnType::Float;
     default: return ColumnType::Text;
+    }
+}
+
+// Copies database `from` over database `to`, 1024 pages (4 MB) a step; a
+// writer on another connection restarts the copy, a busy one delays it.
+void copyDatabase(sqlite3 *from, sqlite3 *to, const SqliteConnection::PageProgress &progress)
+{
+    sqlite3_backup *backup = sqlite3_backup_init(to, "main", from, "main");
+    if (!backup)
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(to)), QString(), QString::number(sqlite3_extended_errcode(to)));
+    int rc = SQLITE_OK;
+    while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+        rc = sqlite3_backup_step(backup, 1024);
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+            QThread::msleep(50);
+        else if (progress)
+            progress(sqlite3_backup_pagecount(backup) - sqlite3_backup_remaining(backup), sqlite3_backup_pagecount(backup));
+    }
+    sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE) {
+        const int code = sqlite3_extended_errcode(to);
+        throw DbError(QString::fromUtf8(code == SQLITE_OK ? sqlite3_errstr(rc) : sqlite3_errmsg(to)), QString(), QString::number(rc));
     }
 }
 
@@ -315,6 +339,60 @@ QStringList SqliteConnection::tables()
              "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite!_%' ESCAPE '!' ORDER BY name")))
         names << row.value(0).toString();
     return names;
+}
+
+void SqliteConnection::backupTo(const QString &path, const PageProgress &progress)
+{
+    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(path + QString::fromLatin1(suffix));
+    sqlite3 *target = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    try {
+        if (rc != SQLITE_OK)
+            throw DbError(QStringLiteral("%1: %2").arg(target ? QString::fromUtf8(sqlite3_errmsg(target)) : QStringLiteral("out of memory"), path),
+                          QString(), QString::number(rc));
+        copyDatabase(m_db, target, progress);
+        // The copy is one file on its own, without a write-ahead log beside it.
+        char *error = nullptr;
+        if (sqlite3_exec(target, "PRAGMA journal_mode = DELETE", nullptr, nullptr, &error) != SQLITE_OK) {
+            const QString message = QString::fromUtf8(error ? error : sqlite3_errmsg(target));
+            sqlite3_free(error);
+            throw DbError(message, QStringLiteral("PRAGMA journal_mode = DELETE"));
+        }
+        if (sqlite3_close(target) != SQLITE_OK)
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(target)));
+    } catch (const DbError &) {
+        sqlite3_close_v2(target);
+        for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+            QFile::remove(path + QString::fromLatin1(suffix));
+        throw;
+    }
+}
+
+void SqliteConnection::restoreFrom(const QString &path, const PageProgress &progress)
+{
+    if (!QFileInfo::exists(path))
+        throw DbError(QStringLiteral("Baza podataka ne postoji: %1").arg(path), QString(), QStringLiteral("SQLITE_CANTOPEN"));
+    sqlite3 *source = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &source, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    struct Closer {
+        sqlite3 *db;
+        ~Closer() { sqlite3_close_v2(db); }
+    } closer{source};
+    if (rc != SQLITE_OK)
+        throw DbError(QStringLiteral("%1: %2").arg(source ? QString::fromUtf8(sqlite3_errmsg(source)) : QStringLiteral("out of memory"), path),
+                      QString(), QString::number(rc));
+    copyDatabase(source, m_db, progress);
+}
+
+QString SqliteConnection::integrityCheck()
+{
+    VariantRows rows;
+    queryNative(QStringLiteral("PRAGMA integrity_check"), {}, rows);
+    QStringList lines;
+    for (const QVariantList &row : rows.rows)
+        lines << row.value(0).toString();
+    return lines.join(u'\n');
 }
 
 QStringList SqliteConnection::loadPrimaryKey(const QString &table)

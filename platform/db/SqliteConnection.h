@@ -2,6 +2,8 @@
 
 #include "Connection.h"
 
+#include <functional>
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -23,6 +25,17 @@ public:
 
     void executeScript(const QString &script) override;
     QStringList tables() override;
+
+    // pages copied and pages in all
+    using PageProgress = std::function<void(int done, int total)>;
+    // Copies the database into a new file at `path` (one there is replaced)
+    // with the online backup API, a few pages at a time, so that writers on
+    // other connections go on; a failed copy leaves no file.
+    void backupTo(const QString &path, const PageProgress &progress = {});
+    // Replaces the whole content of this database with the database file at `path`.
+    void restoreFrom(const QString &path, const PageProgress &progress = {});
+    // "ok", or the problems PRAGMA integrity_check finds, one a line.
+    QString integrityCheck();
     void setTimeout(int seconds) override;
 
     void queryNative(const QString &sql, const Params &params, RowSink &sink) override;

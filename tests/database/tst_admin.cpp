@@ -1,6 +1,9 @@
+#include "database/DemoData.h"
 #include "platform/db/ConnectionString.h"
+#include "support/BackupFixture.h"
 #include "support/TestDatabase.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -98,6 +101,35 @@ private slots:
                                QStringLiteral("--patients"), QStringLiteral("3")});
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QVERIFY(run.out.contains(QStringLiteral("3 patients")));
+    }
+
+    // The backup of F9 without a window, and its way back.
+    void backupAndRestore()
+    {
+        QTemporaryDir dir;
+        test::TestDatabase source(test::currentBackend());
+        database::fillDemoData(source.connection(), 8);
+        const QString folder = dir.filePath(QStringLiteral("nocni"));
+        Run run = admin({QStringLiteral("backup"), source.target(), folder});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        const QString archive = folder + u'/' + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".zip");
+        QVERIFY2(run.out.contains(archive), qPrintable(run.out));
+        QCOMPARE(test::archiveEntryNames(archive), QStringList{source.name() + u'_' + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))});
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(archive).fileName()});
+
+        test::TestDatabase target(test::currentBackend(), false);
+        run = admin({QStringLiteral("restore"), archive, target.target()});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QCOMPARE(test::tableContents(*target.openAnother()), test::tableContents(source.connection()));
+
+        // The second time the database holds tables: refused, nothing changed.
+        run = admin({QStringLiteral("restore"), archive, target.target()});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("već sadrži tabele")), qPrintable(run.err));
+        QCOMPARE(admin({QStringLiteral("backup"), source.target()}).exitCode, 2);
+        QCOMPARE(admin({QStringLiteral("restore"), archive}).exitCode, 2);
+        run = admin({QStringLiteral("restore"), dir.filePath(QStringLiteral("nema.zip")), target.target()});
+        QCOMPARE(run.exitCode, 1);
     }
 };
 
