@@ -57,7 +57,7 @@ private:
 
 void setHelpFolder(const QString &f)
 {
-    folder() = f.endsWith(u'/') ? f : f + u'/';
+    folder() = f.isEmpty() || f.endsWith(u'/') ? f : f + u'/';
 }
 
 QString helpFolder()

@@ -16,6 +16,9 @@
 #include <QScreen>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QWindow>
+
+#include <algorithm>
 
 namespace velmora {
 namespace {
@@ -98,6 +101,9 @@ bool TcMain::FormKeyPress(QKeyEvent *event)
         }
         if (keepsEnter(m_keyTarget ? m_keyTarget : QApplication::focusWidget()))
             return false;
+        // Enter moves on as Tab does, and shows where it went as Tab does: the
+        // style draws focus frames only after a move made by the keyboard.
+        setAttribute(Qt::WA_KeyboardFocusChange);
         focusNextChild();
         return true;
     case Qt::Key_Escape:
@@ -113,11 +119,12 @@ void TcMain::restoreGeometrySettings()
     const QString section = objectName();
     // A window never placed before is left where the window manager puts it.
     const QString top = Globalini::ReadIniString(section, QStringLiteral("Gore"), QString());
-    if (!top.isEmpty())
-        move(x(), requireInteger(top));
     const QString left = Globalini::ReadIniString(section, QStringLiteral("Levo"), QString());
+    QPoint frame = frameGeometry().topLeft();
+    if (!top.isEmpty())
+        frame.setY(requireInteger(top));
     if (!left.isEmpty())
-        move(requireInteger(left), y());
+        frame.setX(requireInteger(left));
     if (!isEditDialog()) {
         QSize size = this->size();
         const QString width = Globalini::ReadIniString(section, QStringLiteral("Sirina"), QString());
@@ -128,10 +135,45 @@ void TcMain::restoreGeometrySettings()
             size.setHeight(requireInteger(height));
         resize(size);
     }
+    if (!top.isEmpty() || !left.isEmpty())
+        placeFrame(onAScreen(frame, frameGeometry().size()));
     if (Globalini::ReadIniInteger(section, QStringLiteral("Status"), 1) == 1)
         setWindowState(windowState() & ~Qt::WindowMaximized);
     else
         setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TcMain::placeFrame(const QPoint &frame)
+{
+    // The stored position is the frame's, as it is saved. A native window
+    // made before it shows (the main window is, by its login) does not know
+    // its frame until the window manager frames it, and a plain move would put
+    // its inside there: the window would climb by its title bar at every
+    // start. Told that the point is the frame's, the window manager places it.
+    QWindow *handle = windowHandle();
+    const bool frameUnknown = handle && !isVisible() && frameGeometry().topLeft() == geometry().topLeft();
+    move(frame);
+    if (frameUnknown)
+        handle->setFramePosition(frame);
+}
+
+QPoint TcMain::onAScreen(const QPoint &frame, const QSize &size)
+{
+    // The title bar must be reachable: a part of it on some screen.
+    const QRect titleBar(frame, QSize(size.width(), 24));
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    for (const QScreen *screen : screens) {
+        const QRect area = screen->availableGeometry();
+        const QRect shown = area.intersected(titleBar);
+        if (shown.width() >= std::min(100, size.width() / 2) && shown.height() >= 10 && frame.y() >= area.top())
+            return frame;
+    }
+    const QScreen *nearest = QGuiApplication::screenAt(frame) ? QGuiApplication::screenAt(frame) : QGuiApplication::primaryScreen();
+    if (!nearest)
+        return frame;
+    const QRect area = nearest->availableGeometry();
+    return QPoint(std::clamp(frame.x(), area.left(), std::max(area.left(), area.right() - size.width() + 1)),
+                  std::clamp(frame.y(), area.top(), std::max(area.top(), area.bottom() - size.height() + 1)));
 }
 
 void TcMain::saveGeometrySettings()

@@ -51,6 +51,10 @@ protected:
 
     void restoreGeometrySettings();
     void saveGeometrySettings();
+    // Puts the window's frame (title bar included) at a point of the screen.
+    void placeFrame(const QPoint &frame);
+    // The point, or one that brings the title bar back onto a screen.
+    static QPoint onAScreen(const QPoint &frame, const QSize &size);
     // The control a key being previewed is meant for.
     QWidget *keyTarget() const { return m_keyTarget; }
 

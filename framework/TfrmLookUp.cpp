@@ -72,12 +72,16 @@ TfrmLookUp::TfrmLookUp(QWidget *parent, const QString &name)
     connect(qApp, &QApplication::focusChanged, this, guarded(this, [this](QWidget *old, QWidget *now) { focusChanged(old, now); }));
     // The list box picks its first entry when its list is reloaded: it shows the
     // entry it showed before, or none.
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { showEntry(m_shownKey, m_outsideText); });
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_reloading = true; });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        m_reloading = false;
+        showEntry(m_shownKey, m_shownText);
+    });
     connect(cbLookBox, &QComboBox::currentIndexChanged, this, [this](int row) {
-        if (row < 0)
+        if (row < 0 || m_reloading)
             return;
         m_shownKey = m_model->index(row).data(LookupListModel::KeyRole);
-        m_outsideText.clear();
+        m_shownText = m_model->index(row).data(LookupListModel::FirstColumnRole).toString();
         cbLookBox->setPlaceholderText(QString());
     });
 }
@@ -154,10 +158,11 @@ void TfrmLookUp::clearEntry()
 
 void TfrmLookUp::showEntry(const QVariant &key, const QString &text)
 {
+    // A row the list does not hold, or a list not read yet, shows by its text.
     const int row = key.isValid() ? m_model->rowOfKey(key) : -1;
-    m_shownKey = row >= 0 || !text.isEmpty() ? key : QVariant();
-    m_outsideText = row >= 0 ? QString() : text;
-    cbLookBox->setPlaceholderText(m_outsideText);
+    m_shownKey = key.isValid() ? key : QVariant();
+    m_shownText = key.isValid() ? text : QString();
+    cbLookBox->setPlaceholderText(row >= 0 ? QString() : m_shownText);
     cbLookBox->setCurrentIndex(row);
 }
 
@@ -165,14 +170,14 @@ QVariant TfrmLookUp::listValue() const
 {
     if (cbLookBox->currentIndex() >= 0)
         return cbLookBox->currentData(LookupListModel::KeyRole);
-    return m_outsideText.isEmpty() ? QVariant() : m_shownKey;
+    return m_shownText.isEmpty() ? QVariant() : m_shownKey;
 }
 
 QString TfrmLookUp::listText() const
 {
     if (cbLookBox->currentIndex() >= 0)
         return cbLookBox->currentData(LookupListModel::FirstColumnRole).toString();
-    return m_outsideText;
+    return m_shownText;
 }
 
 void TfrmLookUp::setEdited(const QVariant &value)
@@ -242,21 +247,25 @@ void TfrmLookUp::FrameExit()
 
 void TfrmLookUp::sbLookClick()
 {
+    // What the picker is to open on, read before the picker reads its catalogue again.
+    QString locateField;
+    QVariant lastKey;
+    if (cbLookBox->hasFocus()) {
+        locateField = m_listFields.value(0, DisplayField);
+        if (!listText().isEmpty())
+            TypedText = listText();
+        lastKey = TypedText.isEmpty() ? QVariant() : QVariant(TypedText);
+    } else {
+        lastKey = dbLookField->text().isEmpty() ? QVariant() : QVariant(dbLookField->text());
+    }
     std::unique_ptr<TcData> picker = PickerClass ? PickerClass() : nullptr;
     if (!picker) {
         QMessageBox::critical(window(), QStringLiteral("Pregled"),
                               QStringLiteral("Nije pridružena forma za pregled !!!\nObratite se proizvodjačima programa."));
         return;
     }
-    if (cbLookBox->hasFocus()) {
-        TcData::LookupLocateField = m_listFields.value(0, DisplayField);
-        if (!listText().isEmpty())
-            TypedText = listText();
-        Globals.LastKey = TypedText.isEmpty() ? QVariant() : QVariant(TypedText);
-    } else {
-        TcData::LookupLocateField.clear();
-        Globals.LastKey = dbLookField->text().isEmpty() ? QVariant() : QVariant(dbLookField->text());
-    }
+    TcData::LookupLocateField = locateField;
+    Globals.LastKey = lastKey;
     picker->LookupMode = true;
     picker->exec();
     picker->LookupMode = false;

@@ -82,8 +82,9 @@ private:
     QStringList m_listFields;
     int m_listTag = 0;
     bool m_listWanted = false;
-    QVariant m_shownKey;   // the key the list box shows
-    QString m_outsideText; // its text when the list does not hold it
+    QVariant m_shownKey; // the key the list box shows
+    QString m_shownText; // and its text
+    bool m_reloading = false;
 };
 
 } // namespace velmora

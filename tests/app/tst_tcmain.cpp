@@ -5,10 +5,12 @@
 #include "support/TestMain.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyleOption>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -99,6 +101,49 @@ private slots:
         QCOMPARE(Globalini::ReadIniInteger("fSample", "Status", 0), 1);
     }
 
+    void placementHoldsOverManyStarts_data()
+    {
+        QTest::addColumn<bool>("createdEarly");
+        QTest::newRow("window made as it shows") << false;
+        // The main window's native window exists before it shows: its login,
+        // a child dialog, came first.
+        QTest::newRow("window made before it shows") << true;
+    }
+
+    void placementHoldsOverManyStarts()
+    {
+        QFETCH(bool, createdEarly);
+        store("fSample", 80, 120, 400, 300, "1");
+        for (int start = 0; start < 4; ++start) {
+            Sample w;
+            if (createdEarly)
+                w.winId();
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QCOMPARE(w.frameGeometry().topLeft(), QPoint(120, 80)); // the frame where it was closed
+            w.close();
+            QCOMPARE(Globalini::ReadIniString("fSample", "Gore", {}), QStringLiteral("80"));
+            QCOMPARE(Globalini::ReadIniString("fSample", "Levo", {}), QStringLiteral("120"));
+        }
+    }
+
+    void positionOffEveryScreenComesBack()
+    {
+        // The title bar above or beside every screen: the window comes back onto one.
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        for (const QPoint stored : {QPoint(screen.left() + 50, screen.top() - 40), QPoint(screen.right() + 500, screen.top() + 50),
+                                    QPoint(screen.left() - 900, screen.bottom() + 300)}) {
+            store("fSample", stored.y(), stored.x(), 400, 300, "1");
+            Sample w;
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            const QRect frame = w.frameGeometry();
+            QVERIFY2(screen.contains(frame.topLeft()) && screen.contains(frame.topRight() - QPoint(frame.width() / 2, 0)),
+                     qPrintable(QStringLiteral("%1,%2").arg(frame.left()).arg(frame.top())));
+            w.close();
+        }
+    }
+
     void status_data()
     {
         QTest::addColumn<QString>("status");
@@ -168,8 +213,13 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         w.first->setFocus();
+        QVERIFY(!w.testAttribute(Qt::WA_KeyboardFocusChange));
         QTest::keyClick(w.first, Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), w.second);
+        // As after Tab, the style draws the focus frame of check boxes and buttons.
+        QStyleOption option;
+        option.initFrom(w.second);
+        QVERIFY(option.state & QStyle::State_KeyboardFocusChange);
         // A memo and a grid keep Enter.
         w.memo->setFocus();
         QTest::keyClick(w.memo, Qt::Key_Return);

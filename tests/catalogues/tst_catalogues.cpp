@@ -1,4 +1,5 @@
 #include "app/Globals.h"
+#include "app/HelpViewer.h"
 #include "catalogues/TfGrad.h"
 #include "catalogues/TfKatalog.h"
 #include "catalogues/TfKlinike.h"
@@ -101,7 +102,7 @@ private slots:
 
     void helpFollowsTheWindow()
     {
-        Globals.ProgramFolder = QCoreApplication::applicationDirPath() + u'/'; // the help pages beside the program
+        HelpViewer::setHelpFolder(QCoreApplication::applicationDirPath() + QStringLiteral("/Help/")); // the pages beside the program
         auto menu = createForm<TfKatalog>();
         menu->show();
         QVERIFY(QTest::qWaitForWindowActive(menu.get()));
@@ -124,7 +125,7 @@ private slots:
             QCOMPARE(section, window); // its own section, not the catalogues' page as a whole
             QVERIFY2(sectionOnPage, qPrintable(window));
         }
-        Globals.ProgramFolder = m_db->programFolder();
+        HelpViewer::setHelpFolder(QString());
     }
 
     void keysOfASimpleCatalogue()

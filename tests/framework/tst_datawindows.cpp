@@ -571,6 +571,44 @@ private slots:
         QCOMPARE(lines.value(4), QStringLiteral("@ n"));
     }
 
+    void statusAndTitlesTellWhatIsShown()
+    {
+        auto w = show(createForm<SampleList>(dmPodaci->adsGrad,
+                                             QList<GridColumn>{{QStringLiteral("ID"), QStringLiteral("ID"), 0},
+                                                               {QStringLiteral("MESTO"), QStringLiteral("MESTO"), 150},
+                                                               {QStringLiteral("POSTANSKI_BROJ"), QStringLiteral("POŠTANSKI BROJ KORISNIKA"), 0}}));
+        TfrmGrid *grid = w->frmMain;
+        // A column without a width of its own shows its whole title.
+        QVERIFY(grid->dbGrid->columnWidth(2) >= grid->dbGrid->horizontalHeader()->sectionSizeHint(2));
+        // After a sort by title the counter tells where the current row now is, and the row is in sight.
+        QVERIFY(grid->dataset()->locate(QStringLiteral("ID"), {7}, 0)); // Zaječar
+        clickTitle(grid, 1);
+        QCOMPARE(grid->panelText(1), QStringLiteral("Slog: 8 od 8"));
+        QVERIFY(grid->dbGrid->viewport()->rect().intersects(grid->dbGrid->visualRect(grid->model()->index(7, 1))));
+    }
+
+    void continuousEntryStartsAtTheFirstField()
+    {
+        auto w = show(places());
+        int saved = 0;
+        test::onNextModal([&](QWidget *dialog) {
+            auto *d = qobject_cast<SampleDialog *>(dialog);
+            d->cbKont->setChecked(true);
+            for (const char *place : {"Kikinda", "Bor"}) {
+                QCOMPARE(d->focusWidget(), editor(d, QStringLiteral("MESTO")));
+                test::typeText(editor(d, QStringLiteral("MESTO")), QString::fromUtf8(place));
+                QTest::keyClick(d->focusWidget(), Qt::Key_Return);
+                QTest::keyClicks(d->focusWidget(), QStringLiteral("19300"));
+                QTest::keyClick(d, Qt::Key_S, Qt::ControlModifier);
+                ++saved;
+            }
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+        w->aInsert->trigger();
+        QCOMPARE(saved, 2);
+        QCOMPARE(m_db->connection().selectValue(QStringLiteral("select count(*) from GRAD where POSTANSKI_BROJ = '19300'")).toInt(), 2);
+    }
+
     void detailsFollowTheMaster_data()
     {
         QTest::addColumn<QString>("move");

@@ -11,11 +11,14 @@ namespace velmora::test {
 // Puts the keyboard focus in a grid of a browse window, as a click there does.
 inline bool focusGrid(TcData &window, TfrmGrid *frame)
 {
-    window.activateWindow();
-    if (!QTest::qWaitForWindowActive(&window))
-        return false;
-    frame->dbGrid->setFocus(Qt::MouseFocusReason);
-    return frame->GridFocused;
+    // The window is activated again after a dialog closed over it; on a busy
+    // machine that takes a while.
+    return QTest::qWaitFor([&] {
+        if (!window.isActiveWindow())
+            window.activateWindow();
+        frame->dbGrid->setFocus(Qt::MouseFocusReason);
+        return window.isActiveWindow() && frame->GridFocused;
+    });
 }
 
 } // namespace velmora::test
