@@ -4,6 +4,7 @@
 #include "app/TfMain.h"
 #include "app/VelmoraApplication.h"
 #include "catalogues/TfKatalog.h"
+#include "clinical/TfPacijent.h"
 #include "connection/TdmPodaci.h"
 #include "connection/TfLogin.h"
 
@@ -16,6 +17,7 @@ int main(int argc, char *argv[])
     services.login = velmora::runLogin;
     services.createDataModules = velmora::createDataModules;
     services.openCatalogues = velmora::openCatalogues;
+    services.openPatients = velmora::openPatients;
     services.runBackup = velmora::runBackup;
 
     auto mainWindow = velmora::createForm<velmora::TfMain>(std::move(services));

@@ -15,7 +15,8 @@ namespace velmora {
 struct GridColumn {
     QString fieldName;
     QString title;
-    int width = 0; // 0: the grid's default
+    int width = 0; // 0: the grid's default, at least as wide as the title
+    bool hidden = false;
 };
 
 // A table model over a dataset's current order: it reads the column store

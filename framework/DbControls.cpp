@@ -3,6 +3,9 @@
 #include "app/YUDlg.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetError.h"
+#include "platform/dataset/TextFold.h"
+
+#include <QKeyEvent>
 
 namespace velmora {
 
@@ -187,6 +190,22 @@ TDBComboBox::TDBComboBox(const QStringList &items, QWidget *parent)
         field()->setValue(itemText(index));
         m_loading = false;
     });
+}
+
+void TDBComboBox::keyPressEvent(QKeyEvent *event)
+{
+    const QString typed = event->text();
+    if (!typed.isEmpty() && typed.at(0).isLetter() && findText(typed, Qt::MatchStartsWith) < 0) {
+        const std::string key = data::loose(typed.toStdString());
+        for (int i = 0; i < count(); ++i) {
+            if (data::loose(itemText(i).toStdString()).rfind(key, 0) == 0) {
+                setCurrentIndex(i);
+                emit activated(i);
+                return;
+            }
+        }
+    }
+    QComboBox::keyPressEvent(event);
 }
 
 void TDBComboBox::setDataField(data::Dataset *dataset, const QString &fieldName)

@@ -92,6 +92,10 @@ public:
     void refresh() override;
     bool isEmptyValue() const override { return currentIndex() < 0; }
 
+protected:
+    // A letter picks the item it begins, with or without its diacritics: Z picks Ž.
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void removeStoredOnly();
     int m_storedOnly = -1; // the item showing a stored value that is none of the items

@@ -77,6 +77,18 @@ QVariantList SelectRow(const QString &selectList, const QString &table, const QS
     return rows.isEmpty() ? QVariantList() : rows.first();
 }
 
+QVariantMap SelectLastRow(const QString &sql, const db::Params &params)
+{
+    QList<db::ColumnInfo> columns;
+    const QList<QVariantList> rows = connection().selectRows(sql, params, &columns);
+    QVariantMap row;
+    if (rows.isEmpty())
+        return row;
+    for (int i = 0; i < columns.size(); ++i)
+        row.insert(columns[i].name, rows.last().value(i));
+    return row;
+}
+
 bool RowExists(const QString &column, const QString &table, const QString &condition, const db::Params &params)
 {
     QString sql = QStringLiteral("SELECT ") + column + QStringLiteral(" AS Polje ") + QStringLiteral("FROM ") + table;

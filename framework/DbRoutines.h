@@ -28,6 +28,9 @@ QVariant SelectValue(const QString &resultColumn, const QString &selectList, con
 // The first row of SELECT selectList FROM table [WHERE condition]; empty without a row.
 QVariantList SelectRow(const QString &selectList, const QString &table, const QString &condition, const db::Params &params = {});
 
+// The last row of a statement's result as column name -> value; empty without a row.
+QVariantMap SelectLastRow(const QString &sql, const db::Params &params = {});
+
 // Whether SELECT column AS Polje FROM table [WHERE condition] has a row.
 bool RowExists(const QString &column, const QString &table, const QString &condition, const db::Params &params = {});
 

@@ -154,36 +154,19 @@ TcData::TcData(QWidget *parent)
         " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #fbfcfe, stop:1 #dde4ee); }"
         "QPushButton:hover { background: #eef3fa; } QPushButton:pressed { background: #c9d5e6; }"
         "QPushButton:disabled { color: #9aa3ae; } QPushButton:focus { border: 2px solid #2f5fa8; }"));
-    auto *grid = new QGridLayout(fcButtonGroup1);
-    grid->setContentsMargins(2, 0, 2, 0);
-    grid->setSpacing(1);
+    m_buttons = new QGridLayout(fcButtonGroup1);
+    m_buttons->setContentsMargins(2, 0, 2, 0);
+    m_buttons->setSpacing(1);
     const QList<QAction *> upper = {aInsert, aPrior, aLast, aDelete, aRefresh, aExcelData};
     const QList<QAction *> lower = {aEdit, aNext, aFirst, aPostaviFilter, aKal, aExit};
     for (int row = 0; row < 2; ++row) {
         for (int column = 0; column < 6; ++column) {
-            QAction *a = (row == 0 ? upper : lower)[column];
-            auto *button = new QPushButton(a->text(), fcButtonGroup1);
-            button->setObjectName(QStringLiteral("btn") + a->objectName().mid(1));
-            button->setFixedSize(101, 28);
-            button->setFocusPolicy(Qt::NoFocus);
-            button->setToolTip(a->toolTip());
-            connect(button, &QPushButton::clicked, this, [this, button] {
-                if (auto *bound = button->property("action").value<QAction *>())
-                    bound->trigger();
-            });
-            button->setProperty("action", QVariant::fromValue(a));
-            connect(a, &QAction::changed, button, [button] {
-                if (auto *bound = button->property("action").value<QAction *>()) {
-                    button->setEnabled(bound->isEnabled());
-                    button->setText(bound->text());
-                }
-            });
-            grid->addWidget(button, row, column);
-            if (a == aPostaviFilter)
+            QPushButton *button = addToolbarButton((row == 0 ? upper : lower)[column], row, column);
+            if (button->property("action").value<QAction *>() == aPostaviFilter)
                 m_filterButton = button;
         }
     }
-    grid->setColumnStretch(6, 1);
+    m_buttons->setColumnStretch(100, 1);
     layout->addWidget(fcButtonGroup1);
 
     m_client = new QVBoxLayout;
@@ -202,6 +185,41 @@ TcData::~TcData()
             disconnect(frame->dataset(), nullptr, this, nullptr);
     }
     qDeleteAll(findChildren<DetailLink *>(Qt::FindDirectChildrenOnly));
+}
+
+QPushButton *TcData::addToolbarButton(QAction *a, int row, int column, int width)
+{
+    auto *button = new QPushButton(a->text(), fcButtonGroup1);
+    button->setObjectName(QStringLiteral("btn") + a->objectName().mid(1));
+    button->setFixedSize(width, 28);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setToolTip(a->toolTip());
+    button->setEnabled(a->isEnabled());
+    connect(button, &QPushButton::clicked, this, [button] {
+        if (auto *bound = button->property("action").value<QAction *>())
+            bound->trigger();
+    });
+    button->setProperty("action", QVariant::fromValue(a));
+    connect(a, &QAction::changed, button, [button] {
+        if (auto *bound = button->property("action").value<QAction *>()) {
+            button->setEnabled(bound->isEnabled());
+            // A caption of the button's own stays; otherwise the action's.
+            const QString own = button->property("caption").toString();
+            button->setText(own.isEmpty() ? bound->text() : own);
+        }
+    });
+    m_buttons->addWidget(button, row, column);
+    return button;
+}
+
+void TcData::setButtonCaption(QAction *a, const QString &caption)
+{
+    for (QPushButton *button : fcButtonGroup1->findChildren<QPushButton *>()) {
+        if (button->property("action").value<QAction *>() == a) {
+            button->setProperty("caption", caption);
+            button->setText(caption);
+        }
+    }
 }
 
 DetailLink *TcData::linkDetail(data::Dataset *detail, data::Dataset *master, const QString &sql, const QStringList &masterFields)

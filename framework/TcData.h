@@ -6,6 +6,7 @@
 #include <QVariant>
 
 class QAction;
+class QGridLayout;
 class QMenu;
 class QMenuBar;
 class QPrinter;
@@ -84,6 +85,10 @@ protected:
     // Derived windows put further grid frames here, under frmMain.
     QVBoxLayout *clientLayout() const { return m_client; }
     TfrmGrid *addGridFrame(const QString &name);
+    // A button of the toolbar for an action, in its grid of 28-pixel rows.
+    QPushButton *addToolbarButton(QAction *action, int row, int column, int width = 101);
+    // The caption a toolbar button shows in place of its action's.
+    void setButtonCaption(QAction *action, const QString &caption);
     // The detail follows the master's current row: the master's fields give
     // the values of the statement's "?" marks. The link lives with the window.
     DetailLink *linkDetail(data::Dataset *detail, data::Dataset *master, const QString &sql, const QStringList &masterFields);
@@ -94,6 +99,7 @@ private:
     void loadLayout(TfrmGrid *frame) const;
 
     QVBoxLayout *m_client = nullptr;
+    QGridLayout *m_buttons = nullptr;
     QPushButton *m_filterButton = nullptr;
     QList<TfrmGrid *> m_frames;
 };

@@ -140,6 +140,15 @@ void TcDataDialog::place(QWidget *container, QWidget *control, const QString &la
     control->setFont(plain);
 }
 
+void TcDataDialog::hideWithLabel(QWidget *control)
+{
+    control->hide();
+    for (QLabel *label : control->parentWidget()->findChildren<QLabel *>()) {
+        if (label->buddy() == control)
+            label->hide();
+    }
+}
+
 QList<QWidget *> TcDataDialog::addColumns(QWidget *page, const QList<int> &stretches)
 {
     auto *layout = qobject_cast<QBoxLayout *>(page->layout());

@@ -109,6 +109,8 @@ protected:
     TDBComboBox *addComboBox(QWidget *container, const QString &label, const QString &field, const QStringList &items, int tag = 0);
     TfrmLookUp *addLookup(QWidget *container, const QString &label, const QString &field,
                           const QString &name = QStringLiteral("frmLookUp1"));
+    // A field the dialog keeps but does not show, with its label.
+    static void hideWithLabel(QWidget *control);
     // Places a control (with its label above it) in a container.
     void place(QWidget *container, QWidget *control, const QString &label, int stretch = 0);
 

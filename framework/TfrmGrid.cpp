@@ -199,9 +199,11 @@ void TfrmGrid::applyColumnWidths()
     // A column without a width of its own is at least as wide as its title.
     QHeaderView *header = dbGrid->horizontalHeader();
     const QList<GridColumn> &columns = m_model->columns();
-    for (int i = 0; i < columns.size(); ++i)
+    for (int i = 0; i < columns.size(); ++i) {
         dbGrid->setColumnWidth(i, columns[i].width > 0 ? columns[i].width
                                                       : std::max(header->defaultSectionSize(), header->sectionSizeHint(i)));
+        dbGrid->setColumnHidden(i, columns[i].hidden);
+    }
 }
 
 void TfrmGrid::showSort(const QString &sort)
@@ -291,6 +293,7 @@ void TfrmGrid::focusChanged(QWidget *old, QWidget *now)
         GridFocused = true;
         m_owner->setActiveFrame(this);
         dbGrid->viewport()->update();
+        emit gridEntered();
     } else if (old == dbGrid) {
         GridFocused = false;
         dbGrid->viewport()->update();

@@ -88,6 +88,8 @@ signals:
     // master/detail windows reload their details here.
     void gridKeyUp();
     void gridMouseUp();
+    // The grid took the keyboard focus, after the frame's own handling.
+    void gridEntered();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -54,6 +54,10 @@ TfrmLookUp::TfrmLookUp(QWidget *parent, const QString &name)
     cbLookBox->setMaxVisibleItems(20);
     markRequired(false);
     cbLookBox->setModel(m_model);
+    // The entry's text before the list is read looks as the entry itself does.
+    QPalette palette = cbLookBox->palette();
+    palette.setColor(QPalette::PlaceholderText, palette.color(QPalette::Text));
+    cbLookBox->setPalette(palette);
     if (auto *view = qobject_cast<QListView *>(cbLookBox->view()))
         view->setUniformItemSizes(true);
     sbLook = new QToolButton(this);

@@ -114,7 +114,7 @@ void ColumnStore::appendNull()
         ++m_size;
         break;
     }
-    if (m_folded.built || m_keys.built)
+    if (m_folded.built || m_loose.built || m_keys.built)
         writeCaches(m_size - 1);
 }
 
@@ -134,7 +134,7 @@ void ColumnStore::appendInteger(qint64 value)
         return;
     }
     }
-    if (m_folded.built || m_keys.built)
+    if (m_folded.built || m_loose.built || m_keys.built)
         writeCaches(m_size - 1);
 }
 
@@ -153,7 +153,7 @@ void ColumnStore::appendReal(double value)
         appendText(format::numberToText(value).toStdString());
         return;
     }
-    if (m_folded.built || m_keys.built)
+    if (m_folded.built || m_loose.built || m_keys.built)
         writeCaches(m_size - 1);
 }
 
@@ -178,7 +178,7 @@ void ColumnStore::appendText(std::string_view utf8)
         return;
     }
     }
-    if (m_folded.built || m_keys.built)
+    if (m_folded.built || m_loose.built || m_keys.built)
         writeCaches(m_size - 1);
 }
 
@@ -209,6 +209,8 @@ void ColumnStore::popBack()
     }
     if (m_folded.built)
         m_folded.addresses.pop_back();
+    if (m_loose.built)
+        m_loose.addresses.pop_back();
     if (m_keys.built) {
         m_keys.addresses.pop_back();
         m_keyPrefix.pop_back();
@@ -317,7 +319,7 @@ void ColumnStore::setValue(size_t row, const QVariant &raw)
         }
         break;
     }
-    if (m_folded.built || m_keys.built)
+    if (m_folded.built || m_loose.built || m_keys.built)
         writeCaches(row);
 }
 
@@ -328,6 +330,11 @@ void ColumnStore::writeCaches(size_t row) const
         m_scratch.clear();
         appendFolded(t, m_scratch);
         m_folded.set(row, m_scratch);
+    }
+    if (m_loose.built) {
+        m_scratch.clear();
+        appendLoose(t, m_scratch);
+        m_loose.set(row, m_scratch);
     }
     if (m_keys.built) {
         m_scratch.clear();
@@ -354,6 +361,20 @@ void ColumnStore::ensureFolded() const
     m_folded.built = true;
 }
 
+void ColumnStore::ensureLoose() const
+{
+    if (m_loose.built)
+        return;
+    m_loose = TextCache();
+    for (size_t row = 0; row < m_size; ++row) {
+        m_scratch.clear();
+        if (m_storage == Storage::Text)
+            appendLoose(text(row), m_scratch);
+        m_loose.set(row, m_scratch);
+    }
+    m_loose.built = true;
+}
+
 void ColumnStore::ensureKeys() const
 {
     if (m_keys.built)
@@ -377,6 +398,12 @@ std::string_view ColumnStore::foldedText(size_t row) const
     return m_folded.at(row);
 }
 
+std::string_view ColumnStore::looseText(size_t row) const
+{
+    ensureLoose();
+    return m_loose.at(row);
+}
+
 std::string_view ColumnStore::sortKey(size_t row) const
 {
     ensureKeys();
@@ -392,7 +419,7 @@ uint64_t ColumnStore::sortKeyPrefix(size_t row) const
 size_t ColumnStore::memoryBytes() const
 {
     return m_null.memoryBytes() + m_ints32.memoryBytes() + m_ints64.memoryBytes() + m_reals.memoryBytes()
-           + m_addresses.memoryBytes() + m_arena.memoryBytes() + m_folded.memoryBytes()
+           + m_addresses.memoryBytes() + m_arena.memoryBytes() + m_folded.memoryBytes() + m_loose.memoryBytes()
            + m_keys.memoryBytes() + m_keyPrefix.memoryBytes();
 }
 

@@ -53,6 +53,8 @@ public:
 
     // Lower-case (folded) copy of a text value, built for all rows at first use.
     std::string_view foldedText(size_t row) const;
+    // The looser fold of a text value (see appendLoose), built for all rows at first use.
+    std::string_view looseText(size_t row) const;
     // ICU sort key of a text value, built for all rows at first use.
     std::string_view sortKey(size_t row) const;
     // The first 8 bytes of the sort key, big-endian, for a cheap first compare.
@@ -66,6 +68,7 @@ public:
 
 private:
     void ensureFolded() const;
+    void ensureLoose() const;
     void ensureKeys() const;
     void writeCaches(size_t row) const;
     void pushInteger(qint64 value, bool null);
@@ -94,6 +97,7 @@ private:
         size_t memoryBytes() const { return arena.memoryBytes() + addresses.memoryBytes(); }
     };
     mutable TextCache m_folded;
+    mutable TextCache m_loose;
     mutable TextCache m_keys;
     mutable ChunkedArray<uint64_t> m_keyPrefix;
     mutable std::string m_scratch;

@@ -769,16 +769,24 @@ bool Dataset::locate(const QString &fields, const QVariantList &values, LocateOp
         const bool anywhere = partial && text.startsWith(u'%');
         const bool fold = options & loCaseInsensitive;
         const std::string key = fold ? folded((anywhere ? text.mid(1) : text).toStdString()) : (anywhere ? text.mid(1) : text).toStdString();
+        const auto matches = [&](std::string_view value, const std::string &needle) {
+            return anywhere  ? value.find(needle) != std::string_view::npos
+                   : partial ? value.size() >= needle.size() && std::memcmp(value.data(), needle.data(), needle.size()) == 0
+                             : value == needle;
+        };
         if (fold && !store.isEmpty())
             store.foldedText(0); // the cache is built once, before the scan
-        return moveToFirstMatch([&](uint32_t row) {
-            if (store.isNull(row))
-                return false;
-            const std::string_view value = fold ? store.foldedText(row) : store.text(row);
-            return anywhere  ? value.find(key) != std::string_view::npos
-                   : partial ? value.size() >= key.size() && std::memcmp(value.data(), key.data(), key.size()) == 0
-                             : value == key;
-        });
+        if (moveToFirstMatch([&](uint32_t row) { return !store.isNull(row) && matches(fold ? store.foldedText(row) : store.text(row), key); }))
+            return true;
+        if (!fold)
+            return false;
+        // Nothing as typed: the same without diacritics and in either script,
+        // so "djordjevic" or "ђорђевић" finds "Đorđević".
+        const std::string looseKey = loose((anywhere ? text.mid(1) : text).toStdString());
+        if (store.isEmpty())
+            return false;
+        store.looseText(0);
+        return moveToFirstMatch([&](uint32_t row) { return !store.isNull(row) && matches(store.looseText(row), looseKey); });
     }
     return moveToFirstMatch([&](uint32_t row) { return rowMatches(row, columns, values, options); });
 }

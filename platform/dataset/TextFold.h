@@ -10,4 +10,11 @@ namespace velmora::data {
 void appendFolded(std::string_view utf8, std::string &out);
 std::string folded(std::string_view utf8);
 
+// A looser fold for a search that found nothing: letters without their
+// diacritics and Cyrillic as Latin, "dj" as "d", so that "djordjevic",
+// "dordevic" and "ђорђевић" all fold as "Đorđević" does ("dordevic"), and
+// "cacak" as "Čačak".
+void appendLoose(std::string_view utf8, std::string &out);
+std::string loose(std::string_view utf8);
+
 } // namespace velmora::data

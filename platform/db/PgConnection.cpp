@@ -239,6 +239,9 @@ void PgConnection::queryNative(const QString &sql, const Params &params, RowSink
         if (table != InvalidOid) {
             c.baseTable = m_tableNames.value(table);
             c.baseColumn = m_columnNames.value({table, PQftablecol(described.r, i)});
+        } else if (c.type == ColumnType::LongText) {
+            // An expression of text (names joined with ' '): a text, as on the embedded backend.
+            c.type = ColumnType::Text;
         }
     }
 

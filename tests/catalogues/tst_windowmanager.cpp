@@ -5,6 +5,7 @@
 #include "catalogues/TfGrad.h"
 #include "catalogues/TfKlinike.h"
 #include "catalogues/TfLekar.h"
+#include "clinical/TfPacijent.h"
 #include "connection/TdmPodaci.h"
 #include "framework/DbControls.h"
 #include "framework/TfrmGrid.h"
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -141,6 +143,20 @@ private slots:
         QCOMPARE(openedFromList, 3);
         QCOMPARE(m_db->connection().selectValue(QStringLiteral("select GRAD from KLINIKE where ID = 1")).toInt(), 5);
         QCOMPARE(m_db->connection().selectValue(QStringLiteral("select UPRAVNIK from KLINIKE where ID = 1")).toInt(), 3);
+    }
+
+    void printMenuOpensBelowItsButton()
+    {
+        auto w = createForm<TfPacijent>();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        auto *button = w->findChild<QPushButton *>(QStringLiteral("btnPrint"));
+        QVERIFY(button && button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_VERIFY(w->pmStampa->isVisible());
+        // Its left edge at the button's left edge, its top at the button's bottom edge.
+        QCOMPARE(w->pmStampa->geometry().topLeft(), button->mapToGlobal(QPoint(0, button->height())));
+        w->pmStampa->close();
     }
 
     void windowComesBackWhereItWasClosed()

@@ -411,6 +411,38 @@ private slots:
         QCOMPARE(m_grad->fieldByName(QStringLiteral("ID"))->asInteger(), id > 0 ? id : kPlaces.size());
     }
 
+    void locateIgnoringDiacriticsAndScript_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("found"); // 0: nothing
+        QTest::newRow("without the carons") << "cacak" << 2;
+        QTest::newRow("without the accent") << "cup" << 3;
+        QTest::newRow("đ as dj") << "djakovica" << 5;
+        QTest::newRow("đ as d") << "dakovica" << 5;
+        QTest::newRow("in Cyrillic") << "ђаковица" << 5;
+        QTest::newRow("Cyrillic with ш") << "шабац" << 1;
+        QTest::newRow("ž as z, when no z fits") << "zab" << 7;
+        QTest::newRow("as typed comes first") << "zaj" << 8;
+        QTest::newRow("c as typed before č") << "Ce" << 4;
+        QTest::newRow("a caron too many") << "čerovac" << 4;
+        QTest::newRow("part of a word") << "%jecar" << 8;
+        QTest::newRow("nothing near") << "xyz" << 0;
+    }
+
+    void locateIgnoringDiacriticsAndScript()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, found);
+        Dataset &d = *m_grad;
+        d.first();
+        const bool located = d.locate(QStringLiteral("MESTO"), {typed}, data::loCaseInsensitive | data::loPartialKey);
+        QCOMPARE(located, found != 0);
+        if (found)
+            QCOMPARE(d.fieldByName(QStringLiteral("ID"))->asInteger(), found);
+        // An exact search stays exact.
+        QVERIFY(!d.locate(QStringLiteral("MESTO"), {QStringLiteral("cacak")}, 0));
+    }
+
     void bookmarks()
     {
         Dataset &d = *m_grad;

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "TcPosetaDijalog.h"
+
+namespace velmora {
+
+// A hospital stay: dates, referral, head of department and case-history
+// number; the anamnesis and status in three columns; the epicrisis.
+class TfPosetaDijalog : public TcPosetaDijalog {
+    Q_OBJECT
+public:
+    explicit TfPosetaDijalog(TfrmGrid *owner);
+    void FormShow() override;
+
+    QWidget *tsAnamneza = nullptr;
+    QWidget *tsEpikriza = nullptr;
+
+    // The fourteen anamnesis and status columns, in the order a later stay copies them.
+    static const QStringList &anamnesisColumns();
+
+private:
+    void fillStandardTexts();
+    void copyLatestVisit();
+};
+
+} // namespace velmora
