@@ -217,6 +217,12 @@ QString jmbg(const QDate &birth, bool male, int serial)
     return digits + QString::number(check);
 }
 
+// The highest key of a catalogue, 0 for an empty one.
+int lastKey(db::Connection &connection, const char *table)
+{
+    return connection.selectValue(QStringLiteral("SELECT COALESCE(MAX(ID), 0) FROM %1").arg(QLatin1String(table))).toInt();
+}
+
 } // namespace
 
 DemoCounts fillDemoData(db::Connection &connection, int patients, unsigned seed, const std::function<void(int)> &progress)
@@ -225,52 +231,62 @@ DemoCounts fillDemoData(db::Connection &connection, int patients, unsigned seed,
     DemoCounts counts;
     connection.executeScript(QStringLiteral("BEGIN"));
     try {
+        // The demo's catalogue rows follow those the database holds (the
+        // clinic of the program's first start, a ward's own places), which
+        // stay as they are and no demo patient refers to.
+        const int place0 = lastKey(connection, "GRAD"), status0 = lastKey(connection, "STATUS"),
+                  referral0 = lastKey(connection, "UPUTNA_DG"), doctor0 = lastKey(connection, "LEKAR"),
+                  clinic0 = lastKey(connection, "KLINIKE"), icd0 = lastKey(connection, "MKB10"), drug0 = lastKey(connection, "LEKOVI"),
+                  group0 = lastKey(connection, "GRUPA_NALAZA"), test0 = lastKey(connection, "NALAZI"),
+                  consultation0 = lastKey(connection, "KONZILIJARNI"), diagnostic0 = lastKey(connection, "DIJAGNOSTIKA");
         for (int i = 0; i < count(kPlaces); ++i)
             w.insert("GRAD", {"ID", "MESTO", "POSTANSKI_BROJ", "POZIVNI_BROJ"},
-                     {i + 1, QString::fromUtf8(kPlaces[i].name), kPlaces[i].postal, kPlaces[i].area});
+                     {place0 + i + 1, QString::fromUtf8(kPlaces[i].name), kPlaces[i].postal, kPlaces[i].area});
         for (int i = 0; i < count(kStatuses); ++i)
-            w.insert("STATUS", {"ID", "NAZIV"}, {i + 1, QString::fromUtf8(kStatuses[i])});
+            w.insert("STATUS", {"ID", "NAZIV"}, {status0 + i + 1, QString::fromUtf8(kStatuses[i])});
         for (int i = 0; i < count(kReferrals); ++i)
-            w.insert("UPUTNA_DG", {"ID", "DIJAGNOZA"}, {i + 1, QString::fromUtf8(kReferrals[i])});
+            w.insert("UPUTNA_DG", {"ID", "DIJAGNOZA"}, {referral0 + i + 1, QString::fromUtf8(kReferrals[i])});
         for (int i = 0; i < count(kDoctors); ++i)
             w.insert("LEKAR", {"ID", "LEKAR", "NACELNIK_ODELJENJA", "UPRAVNIK_KLINIKE", "DIREKTOR_KLINIKE"},
-                     {i + 1, QString::fromUtf8(kDoctors[i]), i == 2 ? 1 : 0, i == 1 ? 1 : 0, i == 0 ? 1 : 0});
+                     {doctor0 + i + 1, QString::fromUtf8(kDoctors[i]), i == 2 ? 1 : 0, i == 1 ? 1 : 0, i == 0 ? 1 : 0});
         w.insert("KLINIKE", {"ID", "NAZIV", "NAZIV_INSTITUTA", "NAZIV_KLINIKE", "GRAD", "ADRESA", "TELEFON", "BR_SPRATA", "POLIKLINIKA", "UPRAVNIK"},
-                 {1, QStringLiteral("Klinički centar"), QStringLiteral("Institut za kardiovaskularne bolesti"),
-                  QStringLiteral("Klinika za kardiologiju"), 1, QStringLiteral("Višegradska 26"), QStringLiteral("011/3663-000"), 3, 0, 2});
+                 {clinic0 + 1, QStringLiteral("Klinički centar"), QStringLiteral("Institut za kardiovaskularne bolesti"),
+                  QStringLiteral("Klinika za kardiologiju"), place0 + 1, QStringLiteral("Višegradska 26"), QStringLiteral("011/3663-000"), 3, 0,
+                  doctor0 + 2});
         w.insert("KLINIKE", {"ID", "NAZIV", "NAZIV_INSTITUTA", "NAZIV_KLINIKE", "GRAD", "ADRESA", "TELEFON", "BR_SPRATA", "POLIKLINIKA", "UPRAVNIK"},
-                 {2, QStringLiteral("Klinički centar"), QStringLiteral("Institut za kardiovaskularne bolesti"),
-                  QStringLiteral("Kardiološka poliklinika"), 1, QStringLiteral("Višegradska 26"), QStringLiteral("011/3663-100"), 0, 1, 2});
+                 {clinic0 + 2, QStringLiteral("Klinički centar"), QStringLiteral("Institut za kardiovaskularne bolesti"),
+                  QStringLiteral("Kardiološka poliklinika"), place0 + 1, QStringLiteral("Višegradska 26"), QStringLiteral("011/3663-100"), 0, 1,
+                  doctor0 + 2});
 
         int icd = 0;
         for (const Icd &entry : kIcd) {
             for (int s = 0; s < count(kIcdSuffixes); ++s) {
                 const QString code = s == 0 ? QString::fromLatin1(entry.code) : QStringLiteral("%1.%2").arg(QLatin1String(entry.code)).arg(s == 3 ? 9 : s - 1);
-                w.insert("MKB10", {"ID", "DIJAGNOZA", "SIFRA"}, {++icd, QString::fromUtf8(entry.name) + QString::fromUtf8(kIcdSuffixes[s]), code});
+                w.insert("MKB10", {"ID", "DIJAGNOZA", "SIFRA"}, {icd0 + ++icd, QString::fromUtf8(entry.name) + QString::fromUtf8(kIcdSuffixes[s]), code});
             }
         }
         counts.icd10 = icd;
         for (int i = 0; i < count(kDrugs); ++i)
             w.insert("LEKOVI", {"ID", "NAZIV_LEKA", "DOZA", "SIFRA", "OGRANICENJA"},
-                     {i + 1, QString::fromUtf8(kDrugs[i].name), QString::fromUtf8(kDrugs[i].dose), 1000000 + 4711 * (i + 1),
+                     {drug0 + i + 1, QString::fromUtf8(kDrugs[i].name), QString::fromUtf8(kDrugs[i].dose), 1000000 + 4711 * (i + 1),
                       *kDrugs[i].restriction ? QVariant(QString::fromUtf8(kDrugs[i].restriction)) : QVariant()});
 
         QList<QPair<int, QString>> tests; // test ID, reference range
-        int testId = 0;
+        int testId = test0;
         for (int g = 0; g < count(kLab); ++g) {
-            w.insert("GRUPA_NALAZA", {"ID", "NAZIV"}, {g + 1, QString::fromUtf8(kLab[g].name)});
+            w.insert("GRUPA_NALAZA", {"ID", "NAZIV"}, {group0 + g + 1, QString::fromUtf8(kLab[g].name)});
             for (size_t t = 0; t < kLab[g].tests.size(); ++t) {
                 if (!*kLab[g].tests[t])
                     continue;
-                w.insert("NALAZI", {"ID", "NAZIV_NALAZA", "GRUPA_NALAZA_FK"}, {++testId, QString::fromUtf8(kLab[g].tests[t]), g + 1});
+                w.insert("NALAZI", {"ID", "NAZIV_NALAZA", "GRUPA_NALAZA_FK"}, {++testId, QString::fromUtf8(kLab[g].tests[t]), group0 + g + 1});
                 w.insert("IZRAZ", {"NALAZ_FK", "DATUM", "IZRAZ"}, {testId, QDateTime(QDate(2015, 1, 1), QTime(0, 0)), QString::fromUtf8(kLab[g].ranges[t])});
                 tests.append({testId, QString::fromUtf8(kLab[g].ranges[t])});
             }
         }
         for (int i = 0; i < count(kConsultations); ++i)
-            w.insert("KONZILIJARNI", {"ID", "NAZIV"}, {i + 1, QString::fromUtf8(kConsultations[i])});
+            w.insert("KONZILIJARNI", {"ID", "NAZIV"}, {consultation0 + i + 1, QString::fromUtf8(kConsultations[i])});
         for (int i = 0; i < count(kDiagnostics); ++i)
-            w.insert("DIJAGNOSTIKA", {"ID", "NAZIV"}, {i + 1, QString::fromUtf8(kDiagnostics[i])});
+            w.insert("DIJAGNOSTIKA", {"ID", "NAZIV"}, {diagnostic0 + i + 1, QString::fromUtf8(kDiagnostics[i])});
 
         // Values of laboratory results are numbered per entry number across all visits.
         QHash<int, int> lastValueId;
@@ -286,13 +302,13 @@ DemoCounts fillDemoData(db::Connection &connection, int patients, unsigned seed,
             const QString middle = QString::fromUtf8(kMaleNames[w.pick(count(kMaleNames))]);
             const QString surname = QString::fromUtf8(kSurnames[w.pick(count(kSurnames))]);
             const QDate birth(w.between(1930, 2004), w.between(1, 12), w.between(1, 28));
-            const int place = w.pick(count(kPlaces)) + 1;
+            const int place = place0 + w.pick(count(kPlaces)) + 1;
             w.insert("PACIJENT", {"ID", "IME", "SREDNJE_IME", "PREZIME", "ADRESA", "MESTO_PREBIVALISTA", "POL", "GODINA_RODJENJA",
                                   "ZANIMANJE", "STATUS", "PolKlBr", "JMBG", "BROJ_KNJIZICE", "REGISTARSKI BROJ", "FZZ"},
                      {p, first, w.chance(0.9) ? QVariant(middle) : QVariant(), surname,
                       QStringLiteral("%1 %2").arg(QString::fromUtf8(kStreets[w.pick(count(kStreets))])).arg(w.between(1, 180)), place,
                       male ? QStringLiteral("M") : QStringLiteral("Ž"), birth.year(), QString::fromUtf8(kOccupations[w.pick(count(kOccupations))]),
-                      w.pick(count(kStatuses)) + 1, QStringLiteral("%1/%2").arg(w.between(1000, 99999)).arg(w.between(10, 26)),
+                      status0 + w.pick(count(kStatuses)) + 1, QStringLiteral("%1/%2").arg(w.between(1000, 99999)).arg(w.between(10, 26)),
                       jmbg(birth, male, p), QString::number(10000000000LL + qint64(p) * 7919), QString::number(100000 + p), w.between(1, 9)});
             ++counts.patients;
 
@@ -300,8 +316,8 @@ DemoCounts fillDemoData(db::Connection &connection, int patients, unsigned seed,
             QDate admitted(w.between(2019, 2026), w.between(1, 12), w.between(1, 20));
             for (int v = 1; v <= visits; ++v) {
                 const QDate discharged = admitted.addDays(w.between(2, 14));
-                db::Params values = {p, v, 1, QStringLiteral("%1/%2").arg(w.between(1, 9999)).arg(admitted.year()), w.between(1, 40),
-                                     admitted.startOfDay(), discharged.startOfDay(), w.pick(count(kReferrals)) + 1, 3,
+                db::Params values = {p, v, clinic0 + 1, QStringLiteral("%1/%2").arg(w.between(1, 9999)).arg(admitted.year()), w.between(1, 40),
+                                     admitted.startOfDay(), discharged.startOfDay(), referral0 + w.pick(count(kReferrals)) + 1, doctor0 + 3,
                                      QStringLiteral("I"), QStringLiteral("%1").arg(w.between(10, 99)), QString::number(w.between(0, 9)), 1,
                                      QString::fromUtf8(kComplaints[w.pick(count(kComplaints))]),
                                      QStringLiteral("Tegobe traju %1 dana, pojačane poslednja dva dana.").arg(w.between(2, 30)),
@@ -321,16 +337,16 @@ DemoCounts fillDemoData(db::Connection &connection, int patients, unsigned seed,
                                                     "uz preporuku kontrole kod kardiologa za mesec dana.")};
                 w.insert("POSETA", visitColumns, values);
                 ++counts.visits;
-                w.insert("VEZA_LEKAR_POSETA", {"LEKAR", "POSETA", "PACIJENT"}, {w.between(4, count(kDoctors)), v, p});
+                w.insert("VEZA_LEKAR_POSETA", {"LEKAR", "POSETA", "PACIJENT"}, {doctor0 + w.between(4, count(kDoctors)), v, p});
                 const int diagnoses = w.between(1, 3);
                 for (int d = 1; d <= diagnoses; ++d)
                     w.insert("DIJAGNOZE", {"ID", "PACIJENT_FK", "POSETA_FK", "DIJAGNOZE", "DODATAK"},
-                             {d, p, v, w.between(1, icd), d == 1 ? QVariant(QStringLiteral("glavna dijagnoza")) : QVariant()});
+                             {d, p, v, icd0 + w.between(1, icd), d == 1 ? QVariant(QStringLiteral("glavna dijagnoza")) : QVariant()});
                 const int drugs = w.between(1, 4);
                 for (int d = 1; d <= drugs; ++d) {
                     const int drug = w.pick(count(kDrugs));
                     w.insert("PREPORUCENA_TERAPIJA", {"ID", "PACIJENT_FK", "POSETA_FK", "LEK", "DOZA"},
-                             {d, p, v, drug + 1, QStringLiteral("1 x %1 dnevno").arg(QString::fromUtf8(kDrugs[drug].dose))});
+                             {d, p, v, drug0 + drug + 1, QStringLiteral("1 x %1 dnevno").arg(QString::fromUtf8(kDrugs[drug].dose))});
                 }
                 const int labTests = w.between(2, 6);
                 for (int e = 1; e <= labTests; ++e) {
@@ -342,13 +358,13 @@ DemoCounts fillDemoData(db::Connection &connection, int patients, unsigned seed,
                     ++counts.labValues;
                 }
                 if (w.chance(0.4)) {
-                    w.insert("NAZIV_KONZILIJARNI", {"ID", "PACIJENT_FK", "POSETA_FK", "KONZILIJARNI"}, {1, p, v, w.pick(count(kConsultations)) + 1});
+                    w.insert("NAZIV_KONZILIJARNI", {"ID", "PACIJENT_FK", "POSETA_FK", "KONZILIJARNI"}, {1, p, v, consultation0 + w.pick(count(kConsultations)) + 1});
                     w.insert("VREDNOST_KONZILIJARNI", {"ID", "PACIJENT_FK", "POSETA_FK", "KONZILIJARNI_FK", "VREDNOST"},
                              {1, p, v, 1, QString::fromUtf8(kConsultFindings[w.pick(count(kConsultFindings))])});
                 }
                 const int procedures = w.between(1, 2);
                 for (int d = 1; d <= procedures; ++d) {
-                    w.insert("NAZIV_DIJAGNOSTIKA", {"ID", "PACIJENT_FK", "POSETA_FK", "DIJAGNOSTIKA"}, {d, p, v, w.pick(count(kDiagnostics)) + 1});
+                    w.insert("NAZIV_DIJAGNOSTIKA", {"ID", "PACIJENT_FK", "POSETA_FK", "DIJAGNOSTIKA"}, {d, p, v, diagnostic0 + w.pick(count(kDiagnostics)) + 1});
                     w.insert("VREDNOST_DIJAGNOSTIKA", {"ID", "PACIJENT_FK", "POSETA_FK", "DIJAGNOSTIKA_FK", "VREDNOST", "DATUM"},
                              {1, p, v, d, QString::fromUtf8(kDiagnosticFindings[w.pick(count(kDiagnosticFindings))]),
                               admitted.addDays(1).startOfDay()});

@@ -16,8 +16,10 @@ struct DemoCounts {
 // Fills a database that has the program's schema with realistic synthetic
 // ward data: Serbian places, doctors, clinics, ICD-10 codes, drugs, laboratory
 // catalogues, and patients with their stays, anamnesis texts, laboratory
-// results, consultations, diagnostic findings, diagnoses and therapy. The
-// same seed gives the same data. One transaction: on failure nothing stays.
+// results, consultations, diagnostic findings, diagnoses and therapy, into a
+// database without patients. Catalogue rows already there are kept, and the
+// demo's own are numbered after them. The same seed gives the same data. One
+// transaction: on failure nothing stays. `progress` hears every 1000 patients.
 DemoCounts fillDemoData(db::Connection &connection, int patients, unsigned seed = 20071,
                         const std::function<void(int done)> &progress = {});
 

@@ -32,7 +32,9 @@ const char *kUsage =
     "                              anamnesis texts, laboratory results, consultations,\n"
     "                              diagnostic findings, diagnoses and therapy. An empty\n"
     "                              database gets the tables first; one that already\n"
-    "                              holds patients is refused.\n"
+    "                              holds patients is refused. Catalogue rows already\n"
+    "                              there are kept; the demo's own are numbered after\n"
+    "                              them.\n"
     "  adduser TARGET NAME         Add the user NAME, or give an existing one a new\n"
     "                              password, asked for twice without echo (one line\n"
     "                              from standard input when it is not a terminal).\n"
@@ -149,13 +151,22 @@ int main(int argc, char *argv[])
             if (!database::hasProgramTables(*connection))
                 database::createSchema(*connection);
             if (connection->selectValue(QStringLiteral("SELECT COUNT(*) FROM PACIJENT")).toLongLong() > 0)
-                throw Refusal("the database already holds patients; demo data goes into an empty one");
+                throw Refusal("the database already holds patients; demo data goes into one without patients");
             QElapsedTimer clock;
             clock.start();
+            // A terminal shows the count in place and loses it before the
+            // result; a pipe or a file gets each count as a line of its own.
+            const bool terminal = isatty(STDERR_FILENO);
+            bool counted = false;
             const auto counts = database::fillDemoData(*connection, patients, 20071, [&](int done) {
-                err << "  " << done << " patients\r";
+                err << (terminal ? "\r  " : "  ") << done << (terminal ? " patients" : " patients\n");
                 err.flush();
+                counted = true;
             });
+            if (terminal && counted) {
+                err << "\r\033[K";
+                err.flush();
+            }
             out << "Filled " << connection->databaseName() << ": " << counts.patients << " patients, " << counts.visits
                 << " stays, " << counts.icd10 << " ICD-10 codes, " << counts.labValues << " laboratory results in "
                 << clock.elapsed() / 1000.0 << " s.\n";

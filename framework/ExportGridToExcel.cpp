@@ -7,14 +7,38 @@
 
 #include <QApplication>
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QDir>
+#include <QHeaderView>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTableView>
-#include <QHeaderView>
-#include <QUrl>
+
+#include <memory>
 
 namespace velmora {
+namespace {
+
+// Asks the desktop to show the file with the application for its type. The
+// desktops' xdg-open returns once the application has started, and fails when
+// none could; under a bare window manager it runs the application in the
+// foreground, so one still running after a moment has shown the file. That
+// one is left to run, beyond this program's end if need be (a QProcess would
+// kill it when destroyed).
+bool showOnDesktop(const QString &path)
+{
+    auto opener = std::make_unique<QProcess>();
+    opener->setProcessChannelMode(QProcess::ForwardedChannels);
+    opener->start(QStringLiteral("xdg-open"), {path});
+    if (!opener->waitForStarted())
+        return false;
+    if (opener->waitForFinished(3000))
+        return opener->exitStatus() == QProcess::NormalExit && opener->exitCode() == 0;
+    QObject::connect(opener.get(), &QProcess::finished, opener.get(), &QObject::deleteLater);
+    opener.release();
+    return true;
+}
+
+} // namespace
 
 void WriteGridWorkbook(TfrmGrid *grid, const QString &path)
 {
@@ -43,13 +67,14 @@ void WriteGridWorkbook(TfrmGrid *grid, const QString &path)
                 continue; // an unbound column leaves its cell empty
             const data::Field *field = d->fields().value(column);
             const QVariant value = d->valueAt(row, column);
-            if (!value.isValid()) {
+            if (!value.isValid())
                 sheet.writeEmptyText(row + 1, i);
-            } else if (field && field->isNumericKind()) {
+            else if (field && field->dataType() == data::FieldType::Boolean)
+                sheet.writeBoolean(row + 1, i, value.toLongLong() != 0);
+            else if (field && field->isNumericKind())
                 sheet.writeNumber(row + 1, i, value.toDouble());
-            } else {
+            else if (value.typeId() != QMetaType::QDateTime || !sheet.writeDateTime(row + 1, i, value.toDateTime()))
                 sheet.writeText(row + 1, i, d->displayTextAt(row, column));
-            }
         }
     }
     sheet.close();
@@ -67,11 +92,13 @@ QString ExportGridToExcel(TfrmGrid *grid)
         QDir().mkpath(folder);
         path = QDir(folder).filePath(QStringLiteral("Velmora %1.xlsx").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"))));
         WriteGridWorkbook(grid, path);
+        const bool shown = showOnDesktop(path);
         QApplication::restoreOverrideCursor();
         if (d)
             d->enableControls();
-        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-            MessageDialog(QStringLiteral("Tabela je snimljena u datoteku:\r%1").arg(path), mtInformation, mbOK);
+        if (!shown)
+            MessageDialog(QStringLiteral("Tabela je snimljena u datoteku:\r%1\rNijedan program za tabele je nije otvorio.").arg(path),
+                          mtInformation, mbOK);
         return path;
     } catch (const std::exception &error) {
         QApplication::restoreOverrideCursor();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DriverHeader.h"
+
 #include <QString>
 #include <QStringList>
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Connection.h"
+#include "DriverHeader.h"
 
 #include <QHash>
 #include <QPair>

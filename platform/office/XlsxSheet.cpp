@@ -12,9 +12,13 @@ XlsxSheet::XlsxSheet(const QString &path, const QString &sheetName)
         throw XlsxError(QStringLiteral("datoteka %1 se ne može napraviti").arg(path).toStdString());
     m_sheet = workbook_add_worksheet(m_workbook, sheetName.toUtf8().constData());
     m_text = workbook_add_format(m_workbook);
-    format_set_num_format(m_text, "@");
-    if (!m_sheet || !m_text)
+    m_date = workbook_add_format(m_workbook);
+    m_dateTime = workbook_add_format(m_workbook);
+    if (!m_sheet || !m_text || !m_date || !m_dateTime)
         throw XlsxError("radni list se ne može napraviti");
+    format_set_num_format(m_text, "@");
+    format_set_num_format(m_date, "dd.mm.yyyy");
+    format_set_num_format(m_dateTime, "dd.mm.yyyy hh:mm:ss");
 }
 
 XlsxSheet::~XlsxSheet()
@@ -32,6 +36,23 @@ void XlsxSheet::check(int error, const char *what) const
 void XlsxSheet::writeNumber(int row, int column, double value)
 {
     check(worksheet_write_number(m_sheet, lxw_row_t(row), lxw_col_t(column), value, nullptr), "broj");
+}
+
+void XlsxSheet::writeBoolean(int row, int column, bool value)
+{
+    check(worksheet_write_boolean(m_sheet, lxw_row_t(row), lxw_col_t(column), value ? 1 : 0, nullptr), "logička vrednost");
+}
+
+bool XlsxSheet::writeDateTime(int row, int column, const QDateTime &value)
+{
+    const QDate date = value.date();
+    const QTime time = value.time();
+    if (!date.isValid() || date.year() < 1900 || date.year() > 9999)
+        return false;
+    lxw_datetime cell{date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second() + time.msec() / 1000.0};
+    check(worksheet_write_datetime(m_sheet, lxw_row_t(row), lxw_col_t(column), &cell, time == QTime(0, 0) ? m_date : m_dateTime),
+          "datum");
+    return true;
 }
 
 void XlsxSheet::writeText(int row, int column, const QString &text)

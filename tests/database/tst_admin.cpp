@@ -18,12 +18,16 @@ struct Run {
     QString err;
 };
 
-Run admin(const QStringList &arguments)
+// The tool run with its output into pipes; `merged`: both into one, as `2>&1 | less` has it.
+Run admin(const QStringList &arguments, bool merged = false)
 {
     QProcess process;
+    if (merged)
+        process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(QStringLiteral(VELMORA_ADMIN_PATH), arguments);
     process.waitForFinished(120000);
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            merged ? QString() : QString::fromUtf8(process.readAllStandardError())};
 }
 
 } // namespace
@@ -90,6 +94,54 @@ private slots:
         // A database that holds patients is not filled twice.
         run = admin({QStringLiteral("demo"), target, QStringLiteral("--patients"), QStringLiteral("5")});
         QCOMPARE(run.exitCode, 1);
+    }
+
+    // The program's first start leaves a clinic, a ward may have typed its
+    // own places: the demo keeps them and numbers its own rows after them.
+    void demoBesideCatalogueRows()
+    {
+        test::TestDatabase database(test::currentBackend());
+        db::Connection &c = database.connection();
+        c.execute(QStringLiteral("INSERT INTO KLINIKE (ID, NAZIV, NAZIV_KLINIKE, POLIKLINIKA) VALUES (1, ?, ?, 0)"),
+                  {QStringLiteral("Opšta bolnica"), QStringLiteral("Interno odeljenje")});
+        c.execute(QStringLiteral("INSERT INTO GRAD (ID, MESTO) VALUES (1, ?), (7, ?)"), {QStringLiteral("Kikinda"), QStringLiteral("Senta")});
+        c.execute(QStringLiteral("INSERT INTO LEKAR (ID, LEKAR) VALUES (1, ?)"), {QStringLiteral("Dr Ana Ilić")});
+        const auto rows = [&c](const QString &sql) { return c.selectRows(sql); };
+        const QList<QVariantList> before = rows(QStringLiteral("SELECT ID, MESTO FROM GRAD ORDER BY ID"));
+
+        const Run run = admin({QStringLiteral("demo"), database.target(), QStringLiteral("--patients"), QStringLiteral("30")});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY2(run.out.startsWith(QStringLiteral("Filled ")) && run.out.contains(QStringLiteral(" 30 patients")), qPrintable(run.out));
+        QCOMPARE(rows(QStringLiteral("SELECT ID, MESTO FROM GRAD WHERE ID <= 7 ORDER BY ID")), before);
+        QCOMPARE(rows(QStringLiteral("SELECT NAZIV_KLINIKE FROM KLINIKE WHERE ID = 1")).value(0).value(0).toString(),
+                 QStringLiteral("Interno odeljenje"));
+        QCOMPARE(c.selectValue(QStringLiteral("SELECT MIN(ID) FROM GRAD WHERE ID > 7")).toInt(), 8);
+        QCOMPARE(c.selectValue(QStringLiteral("SELECT MAX(ID) FROM GRAD")).toInt(), 47);
+        QCOMPARE(c.selectValue(QStringLiteral("SELECT COUNT(*) FROM KLINIKE")).toInt(), 3);
+        // No demo patient or stay refers to the ward's own rows.
+        QCOMPARE(c.selectValue(QStringLiteral("SELECT COUNT(*) FROM PACIJENT WHERE MESTO_PREBIVALISTA <= 7")).toInt(), 0);
+        QCOMPARE(c.selectValue(QStringLiteral("SELECT COUNT(*) FROM POSETA WHERE KLINIKA = 1 OR NACELNIK_ODELJENJA = 1")).toInt(), 0);
+        QCOMPARE(c.selectValue(QStringLiteral("SELECT COUNT(*) FROM VEZA_LEKAR_POSETA WHERE LEKAR = 1")).toInt(), 0);
+        QCOMPARE(c.selectValue(QStringLiteral("SELECT COUNT(*) FROM POSETA")).toInt(),
+                 c.selectValue(QStringLiteral("SELECT COUNT(*) FROM POSETA WHERE KLINIKA = 2")).toInt());
+    }
+
+    // Piped, each count is a line of its own and the result a line after it.
+    void demoProgressIntoAPipe()
+    {
+        if (test::currentBackend() == db::Backend::PostgreSQL)
+            return; // the tool's output, the same on both backends
+        QTemporaryDir dir;
+        const Run run = admin({QStringLiteral("demo"), QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("nova.db")),
+                               QStringLiteral("--patients"), QStringLiteral("1000")},
+                              true);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out));
+        QVERIFY2(!run.out.contains(u'\r') && !run.out.contains(u'\033'), qPrintable(run.out));
+        const QStringList lines = run.out.split(u'\n');
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines[0], QStringLiteral("  1000 patients"));
+        QVERIFY2(lines[1].startsWith(QStringLiteral("Filled ")) && lines[1].contains(QStringLiteral(": 1000 patients, ")), qPrintable(lines[1]));
+        QCOMPARE(lines[2], QString());
     }
 
     void demoCreatesTheSchemaInAnEmptyDatabase()

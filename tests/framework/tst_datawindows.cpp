@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QProcess>
@@ -24,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <optional>
 #include <thread>
 
 using namespace velmora;
@@ -97,6 +99,66 @@ void createGroups(db::Connection &c)
     c.execute(QStringLiteral("insert into T_STAVKA (GRUPA_FK, ID, NAZIV) values (1, 1, N'a'), (1, 2, N'b'), (1, 3, N'c'), (2, 1, N'd'), "
                              "(4, 1, N'e'), (4, 2, N'f')"));
 }
+
+// What a few lines of Python print about the workbook at `path` (openpyxl's
+// `wb`, its sheet `ws`), line by line.
+QStringList readWorkbook(const QString &path, const QString &lines)
+{
+    QProcess reader;
+    reader.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"), QStringLiteral("import sys, openpyxl\n"
+                                                       "wb = openpyxl.load_workbook(sys.argv[1])\n"
+                                                       "ws = wb.active\n") + lines,
+                  path});
+    if (!reader.waitForFinished(30000) || reader.exitCode() != 0)
+        qWarning("%s", reader.readAllStandardError().constData());
+    return QString::fromUtf8(reader.readAllStandardOutput()).split(u'\n');
+}
+
+// A desktop of the test's own: HOME is a fresh folder (the export writes to
+// its Documents) and PATH holds only an xdg-open that notes the file it was
+// asked to show, then runs `behaviour` ("exit 3"); without one there is no
+// xdg-open at all.
+class FakeDesktop {
+public:
+    explicit FakeDesktop(const QString &behaviour)
+    {
+        if (!behaviour.isEmpty()) {
+            QFile script(m_dir.filePath(QStringLiteral("xdg-open")));
+            script.open(QIODevice::WriteOnly);
+            script.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"${0%/*}/opened\"\n" + behaviour.toUtf8() + '\n');
+            script.setPermissions(script.permissions() | QFile::ExeOwner);
+        }
+        for (const char *name : kVariables)
+            m_saved << (qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt);
+        qputenv("PATH", m_dir.path().toLocal8Bit());
+        qputenv("HOME", m_dir.path().toLocal8Bit());
+        qunsetenv("XDG_CONFIG_HOME"); // its user-dirs.dirs would name another Documents
+    }
+    ~FakeDesktop()
+    {
+        for (int i = 0; i < m_saved.size(); ++i)
+            m_saved[i] ? qputenv(kVariables[i], *m_saved[i]) : qunsetenv(kVariables[i]);
+    }
+    QStringList opened() const
+    {
+        QFile file(m_dir.filePath(QStringLiteral("opened")));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts) : QStringList();
+    }
+    QStringList written() const
+    {
+        const QDir documents(m_dir.filePath(QStringLiteral("Documents")));
+        QStringList paths;
+        for (const QString &name : documents.entryList({QStringLiteral("*.xlsx")}, QDir::Files))
+            paths << documents.filePath(name);
+        return paths;
+    }
+
+private:
+    static constexpr const char *kVariables[] = {"PATH", "HOME", "XDG_CONFIG_HOME"};
+    QTemporaryDir m_dir;
+    QList<std::optional<QByteArray>> m_saved;
+};
 
 } // namespace
 
@@ -551,20 +613,10 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("export.xlsx"));
         WriteGridWorkbook(grid, path);
-        QProcess reader;
-        reader.start(QStringLiteral("/usr/bin/python3"),
-                     {QStringLiteral("-c"), QStringLiteral(
-                         "import sys, openpyxl\n"
-                         "wb = openpyxl.load_workbook(sys.argv[1])\n"
-                         "ws = wb.active\n"
-                         "print(wb.sheetnames)\n"
-                         "for row in ws.iter_rows(min_row=1, max_row=3, values_only=True): print(repr(row))\n"
-                         "print(ws.cell(row=2, column=2).number_format, ws.cell(row=2, column=1).data_type)\n"),
-                      path});
-        QVERIFY(reader.waitForFinished(30000));
-        const QString out = QString::fromUtf8(reader.readAllStandardOutput());
-        QVERIFY2(reader.exitCode() == 0, qPrintable(QString::fromUtf8(reader.readAllStandardError())));
-        const QStringList lines = out.split(u'\n');
+        const QStringList lines = readWorkbook(path, QStringLiteral(
+                                                         "print(wb.sheetnames)\n"
+                                                         "for row in ws.iter_rows(min_row=1, max_row=3, values_only=True): print(repr(row))\n"
+                                                         "print(ws.cell(row=2, column=2).number_format, ws.cell(row=2, column=1).data_type)\n"));
         QCOMPARE(lines.value(0), QStringLiteral("['Ruzudor']"));
         QCOMPARE(lines.value(1), QStringLiteral("('ID', 'MESTO', 'POŠTANSKI BROJ', 'POZIVNI BROJ')"));
         QCOMPARE(lines.value(2), QStringLiteral("(5, 'Bela Crkva', '11400', None)")); // a number, text, text, an empty cell
@@ -607,6 +659,79 @@ private slots:
         w->aInsert->trigger();
         QCOMPARE(saved, 2);
         QCOMPARE(m_db->connection().selectValue(QStringLiteral("select count(*) from GRAD where POSTANSKI_BROJ = '19300'")).toInt(), 2);
+    }
+
+    // Flags and dates reach the spreadsheet as booleans and dates, so that it
+    // sorts and filters them; the export shows the file it wrote.
+    void spreadsheetFlagsAndDates()
+    {
+        db::Connection &c = m_db->connection();
+        c.executeScript(QStringLiteral("CREATE TABLE T_PREGLED (ID integer NOT NULL PRIMARY KEY, NAZIV varchar(50), HITAN smallint, "
+                                       "DATUM timestamp(0))"));
+        const QString insert = QStringLiteral("insert into T_PREGLED (ID, NAZIV, HITAN, DATUM) values (?, ?, ?, ?)");
+        c.execute(insert, {1, QStringLiteral("Prvi"), 1, QDateTime(QDate(2024, 5, 1), QTime(0, 0))});
+        c.execute(insert, {2, QStringLiteral("Drugi"), 0, QDateTime(QDate(1999, 12, 31), QTime(14, 30))});
+        c.execute(insert, {3, QStringLiteral("Treći"), QVariant(), QVariant()});
+        c.execute(insert, {4, QStringLiteral("Stari"), 0, QDateTime(QDate(1899, 3, 1), QTime(0, 0))}); // before spreadsheets count days
+        data::Dataset visits(QStringLiteral("adsPregled"));
+        visits.setConnection(dmPodaci->acConnect());
+        visits.setCommandText(QStringLiteral("select * from T_PREGLED"));
+        visits.setIndexFieldNames(QStringLiteral("ID"));
+        visits.declareField({QStringLiteral("HITAN"), data::FieldType::Boolean, 0, false, QStringLiteral("HITAN"), QStringLiteral("Da;Ne")});
+        auto w = std::make_unique<SampleList>(&visits, QList<GridColumn>{{QStringLiteral("ID"), QStringLiteral("ID"), 0},
+                                                                         {QStringLiteral("NAZIV"), QStringLiteral("NAZIV"), 100},
+                                                                         {QStringLiteral("HITAN"), QStringLiteral("HITAN"), 60},
+                                                                         {QStringLiteral("DATUM"), QStringLiteral("DATUM"), 120}});
+        w->FormCreate();
+        w = show(std::move(w));
+        QCOMPARE(visits.displayTextAt(0, 2), QStringLiteral("Da"));
+
+        FakeDesktop desktop(QStringLiteral("exit 0"));
+        test::ModalHandler messages([](QWidget *q) { q->close(); });
+        w->aExcelData->trigger();
+        QCOMPARE(messages.handled(), 0);
+        QCOMPARE(desktop.opened(), desktop.written());
+        QCOMPARE(desktop.written().size(), 1);
+        const QStringList lines = readWorkbook(desktop.written().first(), QStringLiteral(
+            "for row in ws.iter_rows(values_only=True): print(repr(row))\n"
+            "print(ws['C2'].data_type, ws['D2'].number_format, '|', ws['D3'].number_format, '|', ws['D5'].data_type)\n"));
+        QCOMPARE(lines.mid(0, 6), (QStringList{QStringLiteral("('ID', 'NAZIV', 'HITAN', 'DATUM')"),
+                                              QStringLiteral("(1, 'Prvi', True, datetime.datetime(2024, 5, 1, 0, 0))"),
+                                              QStringLiteral("(2, 'Drugi', False, datetime.datetime(1999, 12, 31, 14, 30))"),
+                                              QStringLiteral("(3, 'Treći', None, None)"),
+                                              QStringLiteral("(4, 'Stari', False, '01.03.1899')"),
+                                              QStringLiteral("b dd.mm.yyyy | dd.mm.yyyy hh:mm:ss | s")}));
+    }
+
+    // Where nothing on the desktop shows the workbook, the user is told where it is.
+    void spreadsheetNotShown_data()
+    {
+        QTest::addColumn<QString>("xdgOpen");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("shown") << "exit 0" << false;
+        QTest::newRow("application in the foreground") << "exec /bin/sleep 5 >/dev/null 2>&1" << false;
+        QTest::newRow("no application for spreadsheets") << "exit 3" << true;
+        QTest::newRow("no xdg-open") << QString() << true;
+    }
+
+    void spreadsheetNotShown()
+    {
+        QFETCH(QString, xdgOpen);
+        QFETCH(bool, told);
+        auto w = show(places());
+        FakeDesktop desktop(xdgOpen);
+        QString message;
+        test::ModalHandler messages([&message](QWidget *q) {
+            message = test::messageText(q);
+            test::clickButton(q, QStringLiteral("U Redu"));
+        });
+        w->aExcelData->trigger();
+        QCOMPARE(desktop.written().size(), 1);
+        QCOMPARE(messages.handled(), told ? 1 : 0);
+        if (told)
+            QCOMPARE(message, QStringLiteral("Tabela je snimljena u datoteku:\n%1\nNijedan program za tabele je nije otvorio.")
+                                  .arg(desktop.written().first()));
+        QCOMPARE(readWorkbook(desktop.written().first(), QStringLiteral("print(ws.max_row)\n")).first(), QString::number(kPlaces.size() + 1));
     }
 
     void detailsFollowTheMaster_data()
