@@ -11,7 +11,6 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QSplitter>
 #include <QVBoxLayout>
 
 namespace velmora {
@@ -86,13 +85,7 @@ TfNalazi::TfNalazi(QWidget *parent)
                                                       {QStringLiteral("NAZIV_NALAZA"), QStringLiteral("NAZIV NALAZA"), 300}});
     frmIzraz = addGridFrame(QStringLiteral("frmIzraz"));
     frmIzraz->setDataset(dmPodaci->adsIzraz, {{QStringLiteral("DATUM"), QStringLiteral("VAŽI OD"), 100}, {QStringLiteral("IZRAZ"), QStringLiteral("IZRAZ"), 300}});
-    // Three grids one above the other, a movable splitter between each pair.
-    auto *splitter = new QSplitter(Qt::Vertical, this);
-    clientLayout()->removeWidget(frmMain);
-    for (TfrmGrid *frame : {frmMain, frmNazivNalaza, frmIzraz})
-        splitter->addWidget(frame);
-    splitter->setStretchFactor(2, 1);
-    clientLayout()->addWidget(splitter, 1);
+    stackGridFrames({frmMain, frmNazivNalaza, frmIzraz});
 
 
     // The tests follow the group, the expressions follow the test, however the

@@ -1,8 +1,13 @@
 #include "TfPacijent.h"
 
+#include "TfDijagnoza.h"
+#include "TfNazivDijagnostika.h"
+#include "TfNazivKonzilijarni.h"
+#include "TfNazivNalaza.h"
 #include "TfPacijentDijalog.h"
 #include "TfPosetaDijalog.h"
 #include "TfPosetaPoliklinikaDijalog.h"
+#include "TfPreporucenaTerapija.h"
 #include "TfVeza_Lekar_PosetaDijalog.h"
 #include "app/ErrorHandler.h"
 #include "app/Globals.h"
@@ -70,19 +75,14 @@ TfPacijent::TfPacijent(QWidget *parent)
     frmLekar->setDataset(dmPodaci->adsVeza_Lekar_Poseta, {column("NAZIV LEKARA", "NAZIV LEKARA", 500)});
 
     // Patients, visits and doctors one above the other, sky-blue 9-pixel splitters between them.
-    Splitter1 = new QSplitter(Qt::Vertical, this);
+    Splitter1 = stackGridFrames({frmMain, frmPoseta, frmLekar});
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
     Splitter1->setHandleWidth(9);
-    Splitter1->setChildrenCollapsible(false);
     Splitter1->setStyleSheet(QStringLiteral("QSplitter::handle { background-color: rgb(135, 206, 235); }"));
-    clientLayout()->removeWidget(frmMain);
-    for (TfrmGrid *frame : {frmMain, frmPoseta, frmLekar})
-        Splitter1->addWidget(frame);
     Splitter1->setStretchFactor(0, 336);
     Splitter1->setStretchFactor(1, 287);
     Splitter1->setStretchFactor(2, 250);
     Splitter1->setSizes({336, 287, 250});
-    clientLayout()->addWidget(Splitter1, 1);
 
     setButtonCaption(aLast, QStringLiteral("Pos&lednji"));
     const auto action = [this](const char *name, const QString &caption, const QKeySequence &key) {
@@ -134,6 +134,13 @@ TfPacijent::TfPacijent(QWidget *parent)
     connect(frmMain, &TfrmGrid::gridEntered, this, [this] { enableVisitActions(false); });
     connect(frmPoseta, &TfrmGrid::gridEntered, this, [this] { enableVisitActions(true); });
     enableVisitActions(false);
+
+    const auto window = [](auto make) { return [make](QWidget *parent) -> std::unique_ptr<TcData> { return make(parent); }; };
+    setVisitWindow(aNalazi, window([](QWidget *p) { return createForm<TfNazivNalaza>(p); }));
+    setVisitWindow(aDijagnoza, window([](QWidget *p) { return createForm<TfDijagnoza>(p); }));
+    setVisitWindow(aNazivKonzilijarni, window([](QWidget *p) { return createForm<TfNazivKonzilijarni>(p); }));
+    setVisitWindow(aNazivDijagnostika, window([](QWidget *p) { return createForm<TfNazivDijagnostika>(p); }));
+    setVisitWindow(aPreporucenaTerapija, window([](QWidget *p) { return createForm<TfPreporucenaTerapija>(p); }));
 }
 
 QList<QAction *> TfPacijent::visitActions() const
@@ -192,6 +199,11 @@ void TfPacijent::openVisitWindow(QAction *action)
         return;
     std::unique_ptr<TcData> window = open(this);
     window->exec();
+    window.reset();
+    // A visit window closes what it showed; the diagnoses the discharge letter
+    // prints are those of this visit again at once.
+    m_doctors->refresh();
+    m_diagnoses->refresh();
 }
 
 void TfPacijent::aPrintExecute()

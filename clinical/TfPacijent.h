@@ -33,7 +33,6 @@ public:
     TfrmGrid *frmPoseta = nullptr;
     TfrmGrid *frmLekar = nullptr;
     QSplitter *Splitter1 = nullptr;
-    QSplitter *Splitter2 = nullptr;
     QAction *aNalazi, *aDijagnoza, *aNazivKonzilijarni, *aNazivDijagnostika, *aPreporucenaTerapija;
     QAction *aStampaOtpusneListePrvaStrana, *aStampaDijagnostika;
     QMenu *pmStampa = nullptr;

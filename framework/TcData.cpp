@@ -23,6 +23,7 @@
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QSplitter>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTableView>
@@ -185,6 +186,18 @@ TcData::~TcData()
             disconnect(frame->dataset(), nullptr, this, nullptr);
     }
     qDeleteAll(findChildren<DetailLink *>(Qt::FindDirectChildrenOnly));
+}
+
+QSplitter *TcData::stackGridFrames(const QList<TfrmGrid *> &frames)
+{
+    auto *splitter = new QSplitter(Qt::Vertical, this);
+    splitter->setChildrenCollapsible(false);
+    m_client->removeWidget(frmMain);
+    for (TfrmGrid *frame : frames)
+        splitter->addWidget(frame);
+    splitter->setStretchFactor(int(frames.size()) - 1, 1);
+    m_client->addWidget(splitter, 1);
+    return splitter;
 }
 
 QPushButton *TcData::addToolbarButton(QAction *a, int row, int column, int width)

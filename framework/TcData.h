@@ -11,6 +11,7 @@ class QMenu;
 class QMenuBar;
 class QPrinter;
 class QPushButton;
+class QSplitter;
 class QVBoxLayout;
 
 namespace velmora {
@@ -85,6 +86,9 @@ protected:
     // Derived windows put further grid frames here, under frmMain.
     QVBoxLayout *clientLayout() const { return m_client; }
     TfrmGrid *addGridFrame(const QString &name);
+    // The grid frames one above the other in the client area, a movable
+    // splitter between each pair, the last one taking what is left.
+    QSplitter *stackGridFrames(const QList<TfrmGrid *> &frames);
     // A button of the toolbar for an action, in its grid of 28-pixel rows.
     QPushButton *addToolbarButton(QAction *action, int row, int column, int width = 101);
     // The caption a toolbar button shows in place of its action's.
