@@ -14,6 +14,17 @@ namespace {
 
 int pending = 0;
 
+// Keys and shortcuts reach the active window only. The window system reports
+// a new window's activation later than its showing, later still on a busy
+// machine, so the action waits for it and asks for it once more if it is late.
+void waitUntilActive(QWidget *modal)
+{
+    if (QTest::qWaitFor([modal] { return modal->isActiveWindow(); }, 1000))
+        return;
+    modal->activateWindow();
+    QTest::qWaitFor([modal] { return modal->isActiveWindow(); }, 4000);
+}
+
 // A check that failed inside a modal window's action returned early and left
 // the window open: every modal window is closed, so the test's exec() returns
 // and the failure is reported at once instead of at the time-out.
@@ -50,6 +61,7 @@ void watch(std::function<void(QWidget *)> action, int timeoutMs)
             timer->deleteLater();
             delete clock;
             --pending;
+            waitUntilActive(modal);
             action(modal);
             closeModalsAfterFailure();
         } else if (clock->elapsed() > timeoutMs) {
@@ -80,6 +92,7 @@ ModalHandler::ModalHandler(std::function<void(QWidget *)> action)
             modal->setProperty("velmoraHandled", true);
             ++m_handled;
             timer->stop();
+            waitUntilActive(modal);
             action(modal);
             closeModalsAfterFailure();
             timer->start(10);
