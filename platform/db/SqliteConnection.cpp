@@ -130,9 +130,14 @@ SqliteConnection::SqliteConnection(const QString &path, OpenMode mode)
 {
     if (mode == OpenMode::Existing && !QFileInfo::exists(path))
         throw DbError(QStringLiteral("Baza podataka ne postoji: %1").arg(path), QString(), QStringLiteral("SQLITE_CANTOPEN"));
-    // One thread uses a connection: no locking inside sqlite3.
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (mode == OpenMode::CreateIfMissing ? SQLITE_OPEN_CREATE : 0);
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr);
+    // One thread uses a connection: no locking inside sqlite3. A file that may
+    // only be read (or in a folder that may only be read) opens for reading.
+    const int create = mode == OpenMode::CreateIfMissing ? SQLITE_OPEN_CREATE : 0;
+    int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | create, nullptr);
+    if (rc == SQLITE_OK && mode == OpenMode::Existing && !QFileInfo(QFileInfo(path).absolutePath()).isWritable()) {
+        sqlite3_close(m_db);
+        rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    }
     if (rc != SQLITE_OK) {
         const QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
         sqlite3_close(m_db);
@@ -145,15 +150,24 @@ SqliteConnection::SqliteConnection(const QString &path, OpenMode mode)
     sqlite3_progress_handler(m_db, 20000, progressHandler, this);
     setTimeout(120);
     try {
+        executeScript(QStringLiteral("PRAGMA foreign_keys = ON;"));
         // Two connections of one program share the file: readers never wait for the writer.
-        executeScript(QStringLiteral("PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"));
+        if (!readOnly())
+            executeScript(QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"));
+        else
+            selectRows(QStringLiteral("SELECT count(*) FROM sqlite_master")); // a file that is no database says so now
     } catch (const DbError &error) {
         sqlite3_close_v2(m_db); // a constructor that throws runs no destructor
         m_db = nullptr;
-        if (error.code() == QString::number(SQLITE_NOTADB))
+        if (error.isNotADatabase())
             throw DbError(QStringLiteral("Datoteka %1 nije baza podataka.").arg(QDir::toNativeSeparators(path)), QString(), error.code());
         throw;
     }
+}
+
+bool SqliteConnection::readOnly() const
+{
+    return sqlite3_db_readonly(m_db, "main") == 1;
 }
 
 SqliteConnection::~SqliteConnection()
@@ -182,6 +196,8 @@ void SqliteConnection::fail(const QString &sql, int code) const
     QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
     if (code == SQLITE_INTERRUPT)
         message = QStringLiteral("Query timeout expired (%1 s): %2").arg(m_timeoutSeconds).arg(message);
+    else if ((code & 0xff) == SQLITE_READONLY)
+        message = QStringLiteral("Baza %1 je otvorena samo za čitanje; izmena nije snimljena.").arg(databaseName());
     const QString codeText = QString::number(code);
     if (code == SQLITE_CONSTRAINT_FOREIGNKEY && isDeleteStatement(sql))
         throw referencedDeleteError(message, sql, codeText);

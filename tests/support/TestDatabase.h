@@ -12,6 +12,11 @@ namespace velmora::test {
 // The PostgreSQL server the test command starts (tests/support/pg_server.sh).
 QString postgresHost();
 int postgresPort();
+// The server's folder: ca.crt (the authority that signed its certificate),
+// other-ca.crt (one that did not), server.log.
+QString postgresFolder();
+// Runs tests/support/pg_server.sh with an action (restart) on the test server.
+void serverScript(const QString &action);
 
 // A fresh database of its own for one test, on either backend, dropped again
 // when the object goes. A PostgreSQL server that cannot be reached fails the
