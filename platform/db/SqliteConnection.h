@@ -48,6 +48,7 @@ protected:
     QList<TableColumn> loadTableColumns(const QString &table) override;
 
 private:
+    void open(const QString &name, int flags);
     sqlite3_stmt *prepare(const QString &sql, const Params &params);
     [[noreturn]] void fail(const QString &sql, int code) const;
     void startClock();

@@ -12,6 +12,9 @@
 #include <QProcess>
 #include <QTest>
 
+#include <sys/fsuid.h>
+#include <unistd.h>
+
 namespace velmora::test {
 namespace {
 
@@ -110,6 +113,19 @@ void TestDatabase::makeCurrent() const
     Globals.ConnectionString = connectionString();
     Globals.DatabaseName = m_name;
     Globals.Connection = m_connection.get();
+}
+
+AsAnotherUser::AsAnotherUser()
+    : m_root(::geteuid() == 0)
+{
+    if (m_root)
+        ::setfsuid(65534);
+}
+
+AsAnotherUser::~AsAnotherUser()
+{
+    if (m_root)
+        ::setfsuid(0);
 }
 
 void addBackendRows()

@@ -49,6 +49,20 @@ private:
     std::unique_ptr<db::Connection> m_connection;
 };
 
+// The file access of a user who may only read what others own. Root's file
+// access nothing stops, so under root this thread's file-system user becomes
+// "nobody" for the scope (setfsuid); for anyone else the files' modes suffice.
+class AsAnotherUser {
+public:
+    AsAnotherUser();
+    ~AsAnotherUser();
+    AsAnotherUser(const AsAnotherUser &) = delete;
+    AsAnotherUser &operator=(const AsAnotherUser &) = delete;
+
+private:
+    bool m_root;
+};
+
 // "sqlite" and "postgres" rows of a test's initTestCase_data().
 void addBackendRows();
 db::Backend currentBackend();
