@@ -120,10 +120,14 @@ void Dataset::open()
     std::vector<ColumnStore> columns;
     Loader loader(columns);
     fetch(loader);
+    adopt(std::move(columns), loader.rows);
+}
 
+void Dataset::adopt(std::vector<ColumnStore> columns, size_t rows)
+{
     m_columns = std::move(columns);
-    m_deleted.assign(loader.rows, 0);
-    m_liveRows = loader.rows;
+    m_deleted.assign(rows, 0);
+    m_liveRows = rows;
     ++m_generation;
     rebuildFields();
     m_state = DatasetState::Browse;
@@ -196,7 +200,14 @@ void Dataset::closeKeepingSort()
 void Dataset::requery()
 {
     checkActive();
-    reopen(m_params);
+    checkBrowseMode();
+    // The rows are read before the shown ones go: a read that fails (a server
+    // that does not answer) leaves the list as it was.
+    std::vector<ColumnStore> columns;
+    Loader loader(columns);
+    fetch(loader);
+    closeKeepingSort();
+    adopt(std::move(columns), loader.rows);
 }
 
 void Dataset::reopen(const db::Params &params)

@@ -62,6 +62,7 @@ public:
     DatasetState state() const { return m_state; }
     bool isEditing() const { return m_state == DatasetState::Edit || m_state == DatasetState::Insert; }
     // Re-runs the statement; filter and sort stay, the first row becomes current.
+    // A read that fails leaves the rows shown before.
     void requery();
     // Runs the statement again with other parameter values; filter and sort stay.
     void reopen(const db::Params &params);
@@ -172,6 +173,8 @@ private:
         bool descending;
     };
 
+    // Takes freshly read rows: the dataset is open on them.
+    void adopt(std::vector<ColumnStore> columns, size_t rows);
     int columnIndex(const QString &name) const;
     QVariant currentValue(int column) const;
     // A flag's words ("Da"/"Ne") as its number; any other value as it is.
