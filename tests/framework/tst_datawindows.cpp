@@ -312,15 +312,12 @@ private slots:
         TfrmGrid *grid = w->frmMain;
         clickTitle(grid, column);
         w->aPostaviFilter->trigger();
-        int messages = 0;
+        QStringList messages;
         {
-            const test::ModalHandler handler([&](QWidget *q) {
-                ++messages;
-                q->close();
-            });
+            const test::MessageRecorder recorder(messages);
             QTest::keyClicks(grid->edPretraga, typed);
         }
-        QCOMPARE(messages, 0);
+        QCOMPARE(messages, QStringList());
         QCOMPARE(grid->FilterText, expression);
         QList<int> shown;
         for (int i = 0; i < grid->dataset()->recordCount(); ++i)
@@ -343,10 +340,7 @@ private slots:
         QCOMPARE(grid->dataset()->recordCount(), 1);
         QStringList reports;
         {
-            const test::ModalHandler handler([&](QWidget *q) {
-                reports << test::messageText(q);
-                q->close();
-            });
+            const test::MessageRecorder recorder(reports);
             grid->FilterText = QStringLiteral("MESTO LIKE"); // one the dataset cannot read
             grid->aPostaviFilter->trigger();
         }
@@ -389,10 +383,7 @@ private slots:
             place->selectAll();
             QTest::keyClicks(place, QStringLiteral("Petrovaradin"));
             other->execute(QStringLiteral("update GRAD set MESTO = N'Novi Sad 2', POZIVNI_BROJ = '021' where ID = 2"));
-            const test::ModalHandler handler([&](QWidget *q) {
-                messages << test::messageText(q);
-                q->close();
-            });
+            const test::MessageRecorder handler(messages);
             QVERIFY(!d->btnPreuzmi->isVisible());
             d->btnOk->click(); // refused
             QCOMPARE(messages.size(), 1);
@@ -425,10 +416,7 @@ private slots:
         QStringList messages;
         test::onNextModal([&](QWidget *dialog) {
             TDBEdit *place = editor(dialog, QStringLiteral("MESTO"));
-            const test::ModalHandler handler([&](QWidget *q) {
-                messages << test::messageText(q);
-                q->close();
-            });
+            const test::MessageRecorder handler(messages);
             QApplication::clipboard()->setText(QString(300, u'ž'));
             place->setFocus();
             QTest::keyClick(place, Qt::Key_V, Qt::ControlModifier);

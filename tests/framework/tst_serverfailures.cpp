@@ -21,6 +21,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <functional>
 #include <thread>
 
 using namespace velmora;
@@ -33,15 +34,10 @@ const QList<GridColumn> kPlaceColumns = {{QStringLiteral("ID"), QStringLiteral("
 
 std::unique_ptr<SampleList> places()
 {
-    auto w = createForm<SampleList>(dmPodaci->adsGrad, kPlaceColumns, [](SampleDialog *d) {
+    return test::showList(createForm<SampleList>(dmPodaci->adsGrad, kPlaceColumns, [](SampleDialog *d) {
         d->setGeneratedKey(QStringLiteral("Grad"), QStringLiteral("ID"));
         d->addEdit(d->TabSheet1, QStringLiteral("MESTO"), QStringLiteral("MESTO"));
-    });
-    w->show();
-    if (!QTest::qWaitForWindowActive(w.get()))
-        qWarning("the window did not become active");
-    w->frmMain->dbGrid->setFocus();
-    return w;
+    }));
 }
 
 // Counts the paint events of a widget while a timer asks for them, as a
@@ -69,6 +65,24 @@ private:
     QWidget *m_widget;
     QTimer m_timer;
 };
+
+TDBEdit *placeEditor(QWidget *dialog)
+{
+    return dialog->findChild<TDBEdit *>(QStringLiteral("edMESTO"));
+}
+
+// Opens the edit dialog on the place with that ID (Enter in the grid) and
+// types its new name; `then` goes on in the dialog while it is open.
+void editPlace(SampleList &w, int id, const QString &name, const std::function<void(SampleDialog *)> &then)
+{
+    QVERIFY(w.frmMain->dataset()->locate(QStringLiteral("ID"), {id}, 0));
+    test::onNextModal([name, then](QWidget *dialog) {
+        placeEditor(dialog)->selectAll();
+        test::typeText(placeEditor(dialog), name);
+        then(qobject_cast<SampleDialog *>(dialog));
+    });
+    QTest::keyClick(w.frmMain->dbGrid, Qt::Key_Return);
+}
 
 qint64 backendPid(db::Connection &c)
 {
@@ -210,21 +224,12 @@ private slots:
         if (!server())
             return;
         auto w = places();
-        QVERIFY(w->frmMain->dataset()->locate(QStringLiteral("ID"), {2}, 0));
         QStringList messages;
-        test::onNextModal([&](QWidget *dialog) {
-            auto *d = qobject_cast<SampleDialog *>(dialog);
-            auto *place = d->findChild<TDBEdit *>(QStringLiteral("edMESTO"));
-            place->selectAll();
-            QTest::keyClicks(place, QStringLiteral("Petrovaradin"));
+        editPlace(*w, 2, QStringLiteral("Petrovaradin"), [&](SampleDialog *d) {
             test::serverScript(QStringLiteral("restart"));
-            const test::ModalHandler handler([&](QWidget *q) {
-                messages << test::messageText(q);
-                q->close();
-            });
+            const test::MessageRecorder handler(messages);
             d->btnOk->click();
         });
-        QTest::keyClick(w->frmMain->dbGrid, Qt::Key_Return);
         QCOMPARE(messages, QStringList());
         QCOMPARE(m_db->openAnother()->selectValue(QStringLiteral("select MESTO from GRAD where ID = 2")).toString(), QStringLiteral("Petrovaradin"));
 
@@ -232,10 +237,7 @@ private slots:
         test::serverScript(QStringLiteral("restart"));
         m_db->openAnother()->execute(QStringLiteral("insert into GRAD (ID, MESTO) values (4, N'Kikinda')"));
         {
-            const test::ModalHandler handler([&](QWidget *q) {
-                messages << test::messageText(q);
-                q->close();
-            });
+            const test::MessageRecorder handler(messages);
             w->aRefresh->trigger();
         }
         QCOMPARE(messages, QStringList());
@@ -250,34 +252,25 @@ private slots:
         if (!server())
             return;
         auto w = places();
-        QVERIFY(w->frmMain->dataset()->locate(QStringLiteral("ID"), {3}, 0));
         auto holder = m_db->openAnother();
         auto admin = m_db->openAnother();
         const qint64 pid = backendPid(*dmPodaci->acConnect());
         QStringList messages;
-        test::onNextModal([&](QWidget *dialog) {
-            auto *d = qobject_cast<SampleDialog *>(dialog);
-            auto *place = d->findChild<TDBEdit *>(QStringLiteral("edMESTO"));
-            place->selectAll();
-            test::typeText(place, QStringLiteral("Niška Banja"));
+        editPlace(*w, 3, QStringLiteral("Niška Banja"), [&](SampleDialog *d) {
             holder->executeScript(QStringLiteral("BEGIN; UPDATE GRAD SET POZIVNI_BROJ = '018' WHERE ID = 3"));
             // The save waits for the row; meanwhile the server ends its connection.
             QTimer::singleShot(600, [&] { admin->selectValue(QStringLiteral("select pg_terminate_backend(?)"), {pid}); });
             {
-                const test::ModalHandler handler([&](QWidget *q) {
-                    messages << test::messageText(q);
-                    q->close();
-                });
+                const test::MessageRecorder handler(messages);
                 d->btnOk->click();
             }
             QCOMPARE(messages.size(), 1);
             QVERIFY(d->isVisible());
-            QCOMPARE(place->text(), QStringLiteral("Niška Banja"));
+            QCOMPARE(placeEditor(d)->text(), QStringLiteral("Niška Banja"));
             holder->executeScript(QStringLiteral("ROLLBACK"));
             QCOMPARE(admin->selectValue(QStringLiteral("select MESTO from GRAD where ID = 3")).toString(), QStringLiteral("Niš"));
             d->btnOk->click();
         });
-        QTest::keyClick(w->frmMain->dbGrid, Qt::Key_Return);
         QVERIFY2(messages.value(0).contains(QStringLiteral("Izmena možda nije snimljena")), qPrintable(messages.value(0)));
         QCOMPARE(admin->selectValue(QStringLiteral("select MESTO from GRAD where ID = 3")).toString(), QStringLiteral("Niška Banja"));
         QCOMPARE(admin->selectValue(QStringLiteral("select count(*) from GRAD")).toInt(), 3);
