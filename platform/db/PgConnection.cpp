@@ -342,11 +342,11 @@ void PgConnection::ensureConnected(const QString &sql)
 
 PGconn *PgConnection::handle()
 {
-    run(QString(), [] { return false; }, [] {});
+    run(QString(), Kind::Read, [] { return false; }, [] {});
     return m_conn;
 }
 
-void PgConnection::run(const QString &sql, const std::function<bool()> &repeatable, const std::function<void()> &body)
+void PgConnection::run(const QString &sql, Kind kind, const std::function<bool()> &repeatable, const std::function<void()> &body)
 {
     // A statement asked for while another one waits (from a timer the wait let run) is refused.
     if (m_busy)
@@ -367,9 +367,10 @@ void PgConnection::run(const QString &sql, const std::function<bool()> &repeatab
         const bool inTransaction = m_transactionOpen;
         reconnect(sql);
         if (inTransaction || !repeatable())
-            throw DbError(QStringLiteral("Veza sa serverom %1 je bila prekinuta i ponovo je uspostavljena. "
-                                         "Izmena možda nije snimljena: proverite podatke i snimite ponovo.")
-                              .arg(m_server),
+            throw DbError(QStringLiteral("Veza sa serverom %1 je bila prekinuta i ponovo je uspostavljena. %2")
+                              .arg(m_server, kind == Kind::Write || inTransaction
+                                                 ? QStringLiteral("Izmena možda nije snimljena: proverite podatke i snimite ponovo.")
+                                                 : QStringLiteral("Čitanje je prekinuto; pokušajte ponovo.")),
                           sql, QLatin1String(DbError::kReconnected));
         body();
     }
@@ -501,7 +502,7 @@ void PgConnection::fail(PGresult *result, const QString &sql) const
 void PgConnection::executeScript(const QString &script)
 {
     const QByteArray text = script.toUtf8();
-    run(script, [] { return false; }, [&] {
+    run(script, Kind::Write, [] { return false; }, [&] {
         const Result result(exec(script, [&](PGconn *c) { return PQsendQuery(c, text.constData()); }));
         const ExecStatusType status = PQresultStatus(result.r);
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && status != PGRES_EMPTY_QUERY)
@@ -514,7 +515,7 @@ qint64 PgConnection::executeNative(const QString &sql, const Params &params)
     const ParamTexts texts(params);
     const QByteArray statement = sql.toUtf8();
     qint64 changed = 0;
-    run(sql, [] { return false; }, [&] {
+    run(sql, Kind::Write, [] { return false; }, [&] {
         const Result result(exec(sql, [&](PGconn *c) {
             return PQsendQueryParams(c, statement.constData(), int(params.size()), nullptr, texts.values.data(), nullptr, nullptr, 0);
         }));
@@ -562,7 +563,7 @@ void PgConnection::queryNative(const QString &sql, const Params &params, RowSink
 {
     // A read that the server's restart cut off is read again, unless rows had gone to the sink.
     qint64 delivered = 0;
-    run(sql, [&] { return delivered == 0; }, [&] { streamQuery(sql, params, sink, delivered); });
+    run(sql, Kind::Read, [&] { return delivered == 0; }, [&] { streamQuery(sql, params, sink, delivered); });
 }
 
 void PgConnection::streamQuery(const QString &sql, const Params &params, RowSink &sink, qint64 &delivered)

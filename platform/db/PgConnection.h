@@ -65,7 +65,8 @@ private:
     void ensureConnected(const QString &sql);
     // One statement of the caller: connected first, and made again once when
     // the server dropped the connection, repeated only when `repeatable` says so.
-    void run(const QString &sql, const std::function<bool()> &repeatable, const std::function<void()> &body);
+    enum class Kind { Read, Write };
+    void run(const QString &sql, Kind kind, const std::function<bool()> &repeatable, const std::function<void()> &body);
     // Sends with `send` and returns the last result (the first error), as PQexec would.
     PGresult *exec(const QString &sql, const std::function<int(PGconn *)> &send);
     PGresult *nextResult(const QString &sql);
