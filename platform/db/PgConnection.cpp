@@ -194,6 +194,19 @@ DbError connectError(PGconn *conn)
     if (text.contains(QLatin1String("certificate"), Qt::CaseInsensitive))
         return DbError(QStringLiteral("Sertifikat servera %1 nije potvrđen, pa veza nije uspostavljena (%2).").arg(server, detail),
                        QString(), QLatin1String(DbError::kCertificateRefused));
+    // The usual reasons in the program's words; another one as the system words it.
+    static const std::pair<const char *, const char *> kReasons[] = {
+        {"Connection refused", "na tom računaru ne radi server baze podataka"},
+        {"could not translate host name", "ime servera nije poznato mreži"},
+        {"No route to host", "računar servera nije dostupan na mreži"},
+        {"Network is unreachable", "mreža nije dostupna"},
+        {"Connection reset", "server je prekinuo vezu"},
+        {"server closed the connection", "server je prekinuo vezu"},
+    };
+    for (const auto &[words, reason] : kReasons) {
+        if (text.contains(QLatin1String(words)))
+            detail = QString::fromUtf8(reason);
+    }
     return DbError(QStringLiteral("Server %1 nije dostupan (%2).").arg(server, detail), QString(), QLatin1String(DbError::kUnreachable));
 }
 

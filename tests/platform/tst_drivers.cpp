@@ -407,6 +407,25 @@ private slots:
         QVERIFY(wait.askedAt.isEmpty());                                       // a connection is not asked about
     }
 
+    // Nothing listens at the address: said in the program's words, at once.
+    void unreachableServerInTheProgramsWords()
+    {
+        if (test::currentBackend() != Backend::PostgreSQL)
+            return;
+        int port = 0;
+        {
+            const test::FakeServer closed(test::FakeServer::Mode::Silent);
+            port = closed.port();
+        } // the port is free again
+        try {
+            db::openConnection(serverString(QStringLiteral("127.0.0.1"), port), QString());
+            QFAIL("connected to nothing");
+        } catch (const db::DbError &error) {
+            QVERIFY(error.isConnectionFailure());
+            QCOMPARE(error.message(), QStringLiteral("Server 127.0.0.1:%1 nije dostupan (na tom računaru ne radi server baze podataka).").arg(port));
+        }
+    }
+
     // A stopped server process: the question comes after each period, the
     // statement is given up when the answer is no, and the next one works.
     void stoppedServerIsAskedAndGivenUp()
