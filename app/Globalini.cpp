@@ -93,12 +93,13 @@ QByteArray UnscrambleText(const QByteArray &text)
 
 QString ScrambleText(const QString &text)
 {
-    return office::decodeCp1250(ScrambleText(office::encodeCp1250(text)));
+    // Through the settings files' escape, so that a name the code page lacks survives.
+    return office::decodeCp1250(ScrambleText(office::encodeCp1250(office::IniFile::escapeValue(text))));
 }
 
 QString UnscrambleText(const QString &text)
 {
-    return ScrambleText(text);
+    return office::IniFile::unescapeValue(office::decodeCp1250(UnscrambleText(office::encodeCp1250(text))));
 }
 
 } // namespace velmora::Globalini

@@ -40,7 +40,8 @@ EmailSettings ReadEmailSettings();
 // carriage return moves by 128, so the two routines are the same operation.
 QByteArray ScrambleText(const QByteArray &text);
 QByteArray UnscrambleText(const QByteArray &text);
-// The same on text, through Windows-1250 (the settings files' code page).
+// The same on text, through Windows-1250 (the settings files' code page);
+// characters the code page lacks go through IniFile::escapeValue().
 QString ScrambleText(const QString &text);
 QString UnscrambleText(const QString &text);
 

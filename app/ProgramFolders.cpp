@@ -77,14 +77,22 @@ QString databaseFolder()
 
 QString sharedDatabaseFolder()
 {
+    const QString folder = wardSetting(QStringLiteral("FASCIKLA_BAZA"), true);
+    return folder.isEmpty() ? folder : withSlash(folder);
+}
+
+QString wardSetting(const QString &key, bool isPath)
+{
     QStringList files{Globalini::mainSettingsPath()};
     files << QStandardPaths::locateAll(QStandardPaths::GenericConfigLocation,
                                        QStringLiteral("velmora/") + QCoreApplication::applicationName() + QStringLiteral(".ini"));
     for (const QString &path : std::as_const(files)) {
         const office::IniFile file(path);
-        const QString folder = file.readString(QStringLiteral("SQL_SERVER"), QStringLiteral("FASCIKLA_BAZA"), QString()).trimmed();
-        if (!folder.isEmpty()) // a relative path starts at the file that names it
-            return withSlash(QDir::cleanPath(QFileInfo(path).absoluteDir().absoluteFilePath(folder)));
+        const QString value = file.readString(QStringLiteral("SQL_SERVER"), key, QString()).trimmed();
+        if (value.isEmpty())
+            continue;
+        // A relative path starts at the file that names it.
+        return isPath ? QDir::cleanPath(QFileInfo(path).absoluteDir().absoluteFilePath(value)) : value;
     }
     return QString();
 }

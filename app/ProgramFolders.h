@@ -33,4 +33,11 @@ QString databaseFolder();
 // file there points every user of a workstation at it. Empty when not set.
 QString sharedDatabaseFolder();
 
+// A key of section "SQL_SERVER" that a ward sets for every user of a
+// workstation (FASCIKLA_BAZA, TLS, TLS_CA): from the user's main settings
+// file, or else from velmora/Velmora.ini in the system's configuration
+// folders. A path (isPath) that is relative starts at the file's folder.
+// Empty when not set.
+QString wardSetting(const QString &key, bool isPath = false);
+
 } // namespace velmora::ProgramFolders

@@ -1,6 +1,7 @@
 #include "VelmoraApplication.h"
 
 #include "ErrorHandler.h"
+#include "WaitForServer.h"
 
 #include <QIcon>
 
@@ -15,6 +16,14 @@ VelmoraApplication::VelmoraApplication(int &argc, char **argv)
     // the program's windows under its name and icon.
     setDesktopFileName(QStringLiteral("org.velmora.Velmora"));
     setWindowIcon(QIcon::fromTheme(QStringLiteral("org.velmora.Velmora")));
+    // A server that is slow to answer never freezes the windows.
+    static WaitForServer waitForServer;
+    db::setServerWait(&waitForServer);
+}
+
+VelmoraApplication::~VelmoraApplication()
+{
+    db::setServerWait(nullptr);
 }
 
 bool VelmoraApplication::notify(QObject *receiver, QEvent *event)

@@ -3,6 +3,7 @@
 #include "database/Users.h"
 #include "platform/db/ConnectionString.h"
 #include "platform/db/PgConnection.h"
+#include "platform/db/SqliteConnection.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -21,17 +22,29 @@ QString providerFor(const QString &server)
     return ConnectionString::isEmbeddedServer(server) ? ConnectionString::kSqliteProvider : ConnectionString::kPostgresProvider;
 }
 
-QString sqlAuthString(const QString &server, const QString &user, const QString &password, const QString &database)
+QString withTls(const QString &connectionString, const Tls &tls)
+{
+    if (isEmbedded(connectionString) || (tls.mode.isEmpty() && tls.authority.isEmpty()))
+        return connectionString;
+    ConnectionString cs = ConnectionString::parse(connectionString);
+    if (!tls.mode.isEmpty())
+        cs.add(ConnectionString::kTlsMode, tls.mode);
+    if (!tls.authority.isEmpty())
+        cs.add(ConnectionString::kTlsAuthority, tls.authority);
+    return cs.toString();
+}
+
+QString sqlAuthString(const QString &server, const QString &user, const QString &password, const QString &database, const Tls &tls)
 {
     ConnectionString cs;
     cs.add(QStringLiteral("Provider"), providerFor(server)).add(kPersist, QStringLiteral("False")).add(QStringLiteral("User ID"), user);
     if (!password.isEmpty())
         cs.add(QStringLiteral("Password"), password);
     cs.add(QStringLiteral("Initial Catalog"), database).add(QStringLiteral("Data Source"), server);
-    return cs.toString();
+    return withTls(cs.toString(), tls);
 }
 
-QString windowsAuthString(const QString &server, const QString &database)
+QString windowsAuthString(const QString &server, const QString &database, const Tls &tls)
 {
     ConnectionString cs;
     cs.add(QStringLiteral("Provider"), providerFor(server))
@@ -39,7 +52,7 @@ QString windowsAuthString(const QString &server, const QString &database)
         .add(kPersist, QStringLiteral("False"))
         .add(QStringLiteral("Initial Catalog"), database)
         .add(QStringLiteral("Data Source"), server);
-    return cs.toString();
+    return withTls(cs.toString(), tls);
 }
 
 QString adminDefault(const QString &server)
@@ -90,13 +103,13 @@ std::unique_ptr<db::Connection> open(const QString &connectionString, const QStr
         return connection;
     const QString database = cs.value(QStringLiteral("Initial Catalog"));
     if (cs.contains(QStringLiteral("Integrated Security"))) {
-        // The system user who can read and write the file is let in.
-        if (!QFileInfo(embeddedPath(databaseFolder, database)).isWritable())
-            throw db::DbError(QStringLiteral("Datoteka baze %1 nije dostupna za upis").arg(database));
+        // The system user who can read the file is let in (to read only, when that is all the file allows).
+        if (!QFileInfo(embeddedPath(databaseFolder, database)).isReadable())
+            throw db::DbError(QStringLiteral("Datoteka baze %1 nije dostupna").arg(database));
         return connection;
     }
     if (!database::users::verify(*connection, cs.value(QStringLiteral("User ID")), cs.value(QStringLiteral("Password"))))
-        throw db::DbError(QStringLiteral("Login failed for user '%1'.").arg(cs.value(QStringLiteral("User ID"))));
+        throw db::DbError(QStringLiteral("Login failed for user '%1'.").arg(cs.value(QStringLiteral("User ID"))), QString(), QStringLiteral("28P01"));
     return connection;
 }
 
@@ -105,26 +118,19 @@ bool accessAllowed(db::Connection &connection, const QString &user)
     return database::users::hasAccess(connection, user);
 }
 
-bool refusedByDatabase(const QString &connectionString)
+bool readsProgramTables(db::Connection &connection)
 {
-    if (isEmbedded(connectionString))
-        return false;
-    ConnectionString cs = ConnectionString::parse(connectionString);
-    const QString database = cs.value(QStringLiteral("Initial Catalog"));
-    ConnectionString maintenance;
-    for (const char *key : {"Provider", "Persist Security Info", "User ID", "Password"}) {
-        if (cs.contains(QString::fromLatin1(key)))
-            maintenance.add(QString::fromLatin1(key), cs.value(QString::fromLatin1(key)));
-    }
-    maintenance.add(QStringLiteral("Initial Catalog"), QStringLiteral("postgres")).add(QStringLiteral("Data Source"), cs.value(QStringLiteral("Data Source")));
-    try {
-        db::PgConnection probe(maintenance.toLibpq());
-        const QVariant right = probe.selectValue(
-            QStringLiteral("SELECT has_database_privilege(d.datname, 'CONNECT') FROM pg_database d WHERE d.datname = ?"), {database});
-        return !right.isValid() || right.toLongLong() == 0;
-    } catch (const db::DbError &) {
-        return false; // the name or the password is wrong after all
-    }
+    if (connection.backend() != db::Backend::PostgreSQL)
+        return true; // whoever opens the file reads it
+    const QVariant right = connection.selectValue(QStringLiteral(
+        "SELECT has_table_privilege(c.oid, 'SELECT') FROM pg_class c WHERE c.relname = 'klinike' AND c.relnamespace = current_schema()::regnamespace"));
+    return !right.isValid() || right.toLongLong() != 0;
+}
+
+bool readOnly(db::Connection &connection)
+{
+    const auto *embedded = dynamic_cast<db::SqliteConnection *>(&connection);
+    return embedded && embedded->readOnly();
 }
 
 QStringList clinicNames(db::Connection &connection)

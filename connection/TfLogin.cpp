@@ -22,6 +22,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QFocusEvent>
 #include <QMouseEvent>
 #include <QPushButton>
 
@@ -40,6 +41,29 @@ struct WaitCursor {
 QString embeddedFile(const QString &database)
 {
     return login::embeddedPath(ProgramFolders::databaseFolder(), database);
+}
+
+// Where the hidden panel is: said whenever a field of it is missing.
+QString panelHint(const QString &what, const QString &field)
+{
+    return QStringLiteral("\r%1 izaberite ili upišite u polju „%2“ panela za izbor baze: držite Ctrl i Shift i pritisnite desni taster "
+                          "miša na dugmetu „U redu“.")
+        .arg(what, field);
+}
+
+// A drop-down's list replaced only when it changed, so that the item the user
+// is choosing (and the text in the field) stays.
+void fillList(QComboBox *box, const QStringList &items)
+{
+    QStringList current;
+    for (int i = 0; i < box->count(); ++i)
+        current << box->itemText(i);
+    if (current == items)
+        return;
+    const QString text = box->currentText();
+    box->clear();
+    box->addItems(items);
+    box->setEditText(text);
 }
 
 QLabel *label(const QString &text, QWidget *parent, const QRect &geometry)
@@ -146,6 +170,7 @@ void TfLogin::FormCreate()
     else
         imgLogo->setPixmap(logo.scaled(kWidth, 92, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 
+    m_tls = {ProgramFolders::wardSetting(QStringLiteral("TLS")), ProgramFolders::wardSetting(QStringLiteral("TLS_CA"), true)};
     if (m_settings.exists())
         Globals.AdminConnectionString = Globalini::UnscrambleText(m_settings.readString(kSqlServer, QStringLiteral("conSA"), QString()));
     if (!Globals.AdminConnectionString.isEmpty()) {
@@ -218,7 +243,9 @@ bool TfLogin::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    if (event->type() == QEvent::FocusIn) {
+    // Focus that comes back from a drop-down's own list is no entering: the
+    // list stays as it is while the chosen item goes into the field.
+    if (event->type() == QEvent::FocusIn && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason) {
         try {
             if (watched == cbServer)
                 cbServerEnter();
@@ -235,28 +262,23 @@ bool TfLogin::eventFilter(QObject *watched, QEvent *event)
 
 void TfLogin::cbServerEnter()
 {
-    const QString text = cbServer->currentText();
-    cbServer->clear();
     const WaitCursor wait;
-    cbServer->addItems(login::serverList(Globals.AdminConnectionString));
-    cbServer->setEditText(text);
+    fillList(cbServer, login::serverList(Globals.AdminConnectionString));
 }
 
 void TfLogin::cbBazaEnter()
 {
-    const QString text = cbBaza->currentText();
-    cbBaza->clear();
-    cbBaza->setEditText(text);
-    if (cbServer->currentText().trimmed().isEmpty())
+    if (cbServer->currentText().trimmed().isEmpty()) {
+        fillList(cbBaza, {});
         return;
+    }
     const WaitCursor wait;
     // A server typed into the field is the one asked; otherwise the administrator's.
     QString admin = Globals.AdminConnectionString;
     const QString server = cbServer->currentText().trimmed();
     if (db::ConnectionString::parse(admin).value(QStringLiteral("Data Source")).trimmed() != server)
         admin = login::adminDefault(server);
-    cbBaza->addItems(login::databaseList(admin, ProgramFolders::databaseFolder()));
-    cbBaza->setEditText(text);
+    fillList(cbBaza, login::databaseList(login::withTls(admin, m_tls), ProgramFolders::databaseFolder()));
 }
 
 void TfLogin::cbKlinikaEnter()
@@ -266,13 +288,11 @@ void TfLogin::cbKlinikaEnter()
         cbBaza->setFocus();
         return;
     }
-    const QString text = cbKlinika->currentText();
     try {
-        const QStringList clinics = login::clinicList(
-            login::clinicListString(Globals.AdminConnectionString, m_loginServer, cbBaza->currentText().trimmed()), ProgramFolders::databaseFolder());
-        cbKlinika->clear();
-        cbKlinika->addItems(clinics);
-        cbKlinika->setEditText(text);
+        fillList(cbKlinika, login::clinicList(login::withTls(login::clinicListString(Globals.AdminConnectionString, m_loginServer,
+                                                                                      cbBaza->currentText().trimmed()),
+                                                             m_tls),
+                                              ProgramFolders::databaseFolder()));
     } catch (const std::exception &) {
         // The list stays as it was: the clinic can still be typed.
     }
@@ -281,7 +301,50 @@ void TfLogin::cbKlinikaEnter()
 void TfLogin::warn(const QString &text)
 {
     MessageDialog(text, mtWarning, mbOK);
+    // The next try replaces what was typed, never adds to it.
     mskPassword->setFocus();
+    mskPassword->selectAll();
+}
+
+QString TfLogin::refusal(const db::DbError &error, const QString &database) const
+{
+    if (error.isAuthenticationFailure())
+        return QStringLiteral("Neispravni korisnički podaci ime i/ili lozinka !!!");
+    if (error.isPermissionDenied())
+        return QStringLiteral("Nemate pravo pristupa nad bazom ") + database + QStringLiteral(" !!!");
+    if (error.isMissingDatabase()) {
+        const QString target = QStringLiteral("postgresql://postgres@%1/%2").arg(m_loginServer, database);
+        return QStringLiteral("Baza podataka %1 ne postoji na serveru %2.\rAdministrator servera je pravi, zajedno sa tabelama programa, "
+                              "komandom\r    velmora-admin init %3\ra korisnike joj dodaje komandom\r    velmora-admin adduser %3 IME")
+            .arg(database, m_loginServer, target);
+    }
+    if (error.isTlsRefused())
+        return error.message()
+               + QStringLiteral("\rNa serveru uključite TLS (ssl = on). Bez šifrovanja (ključ TLS=prefer u odeljku [SQL_SERVER] "
+                                "podešavanja) radite samo sa serverom na ovom računaru.");
+    if (error.isCertificateRefused())
+        return error.message() + QStringLiteral("\rProverite datoteku sertifikacionog tela ustanove (ključ TLS_CA u odeljku [SQL_SERVER] podešavanja).");
+    if (error.isNoAnswer() || error.isConnectionFailure())
+        return error.message() + QStringLiteral("\rProverite da li je server uključen i dostupan sa ovog računara, pa pokušajte ponovo.");
+    if (error.isNotADatabase())
+        return error.message() + QStringLiteral("\rIzaberite drugu bazu ili je vratite iz rezervne kopije.");
+    return error.message();
+}
+
+bool TfLogin::databaseUsable(const QString &user, const QString &database)
+{
+    if (!database::hasProgramTables(*m_connection))
+        return offerSchema(database);
+    if (!login::readsProgramTables(*m_connection)) {
+        warn(QStringLiteral("Korisnik %1 ima pravo da se poveže sa bazom %2, ali ne i da čita njene tabele.\rAdministrator mu daje "
+                            "prava komandom\r    velmora-admin adduser postgresql://postgres@%3/%2 %1")
+                 .arg(user, database, m_loginServer));
+        return false;
+    }
+    if (login::readOnly(*m_connection))
+        MessageDialog(QStringLiteral("Baza %1 je otvorena samo za čitanje: podaci mogu da se pregledaju, ali ne i da se menjaju.").arg(database),
+                      mtInformation, mbOK);
+    return true;
 }
 
 bool TfLogin::aOKExecute()
@@ -319,7 +382,7 @@ bool TfLogin::sqlAttempt(const QString &user, const QString &password, const QSt
         return false;
     }
     if (database.isEmpty()) {
-        warn(QStringLiteral("Niste odabrali bazu podataka !!!"));
+        warn(QStringLiteral("Niste odabrali bazu podataka !!!") + panelHint(QStringLiteral("Bazu"), QStringLiteral("Baza:")));
         return false;
     }
     const bool embedded = db::ConnectionString::isEmbeddedServer(m_loginServer);
@@ -327,28 +390,20 @@ bool TfLogin::sqlAttempt(const QString &user, const QString &password, const QSt
         if (!offerNewDatabase(database, user, password))
             return false;
     }
-    *connectionString = login::sqlAuthString(m_loginServer, user, password, database);
-    bool firstTry = true;
-    for (int attempt = 0; attempt < 2 && !m_connection; ++attempt) {
-        try {
-            const WaitCursor wait;
-            m_connection = login::open(*connectionString, ProgramFolders::databaseFolder());
-        } catch (const db::DbError &) {
-            firstTry = false;
-        }
-    }
-    if (!m_connection) {
-        if (!embedded && login::refusedByDatabase(*connectionString))
-            warn(QStringLiteral("Nemate pravo pristupa nad bazom ") + database + QStringLiteral(" !!!"));
-        else
-            warn(QStringLiteral("Neispravni korisnički podaci ime i/ili lozinka !!!"));
+    *connectionString = login::sqlAuthString(m_loginServer, user, password, database, m_tls);
+    // One try: a server that does not answer is not asked twice.
+    try {
+        const WaitCursor wait;
+        m_connection = login::open(*connectionString, ProgramFolders::databaseFolder());
+    } catch (const db::DbError &error) {
+        warn(refusal(error, database));
         return false;
     }
-    if (firstTry && !login::accessAllowed(*m_connection, user)) {
+    if (!login::accessAllowed(*m_connection, user)) {
         warn(QStringLiteral("Nemate pravo pristupa nad bazom ") + database + QStringLiteral(" !!!"));
         return false;
     }
-    return database::hasProgramTables(*m_connection) || offerSchema(database);
+    return databaseUsable(user, database);
 }
 
 bool TfLogin::windowsAttempt(const QString &database, QString *connectionString)
@@ -358,16 +413,19 @@ bool TfLogin::windowsAttempt(const QString &database, QString *connectionString)
         if (!offerNewDatabase(database, QString(), QString()))
             return false;
     }
-    *connectionString = login::windowsAuthString(m_loginServer, database);
+    *connectionString = login::windowsAuthString(m_loginServer, database, m_tls);
     try {
         const WaitCursor wait;
         m_connection = login::open(*connectionString, ProgramFolders::databaseFolder());
-    } catch (const db::DbError &) {
-        PlatformMessageBox(QStringLiteral("Nemate pravo pristupa nad bazom : ") + database + QStringLiteral("\rPokušajte ponovo"),
+    } catch (const db::DbError &error) {
+        // A refusal of the user is the platform's message box; any other reason is said as it is.
+        const bool refused = error.isAuthenticationFailure() || error.isPermissionDenied() || error.code().isEmpty();
+        PlatformMessageBox(refused ? QStringLiteral("Nemate pravo pristupa nad bazom : ") + database + QStringLiteral("\rPokušajte ponovo")
+                                   : refusal(error, database),
                            QApplication::applicationName() + QStringLiteral(" - erroR"));
         return false;
     }
-    return database::hasProgramTables(*m_connection) || offerSchema(database);
+    return databaseUsable(qEnvironmentVariable("USER"), database);
 }
 
 bool TfLogin::offerNewDatabase(const QString &database, const QString &user, const QString &password)
@@ -442,9 +500,7 @@ bool TfLogin::resolveClinic(const QString &typed, const QString &database)
 {
     db::Connection &c = *m_connection;
     QString clinic = typed;
-    const QString howToChoose = QStringLiteral(
-        "\rKliniku izaberite u polju „Klinika:“ panela za izbor baze: držite Ctrl i Shift i pritisnite desni taster miša "
-        "na dugmetu „U redu“.");
+    const QString howToChoose = panelHint(QStringLiteral("Kliniku"), QStringLiteral("Klinika:"));
     if (clinic.isEmpty()) {
         const QStringList names = login::clinicNames(c);
         if (names.size() != 1) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LoginConnections.h"
 #include "app/TcMain.h"
 #include "platform/office/IniFile.h"
 
@@ -16,6 +17,7 @@ namespace velmora {
 
 namespace db {
 class Connection;
+class DbError;
 }
 
 // The login: the user's name and password (and, behind a hidden gesture, the
@@ -71,6 +73,10 @@ protected:
 private:
     bool sqlAttempt(const QString &user, const QString &password, const QString &database, QString *connectionString);
     bool windowsAttempt(const QString &database, QString *connectionString);
+    // Why the server or the database refused the attempt, in the login's own words.
+    QString refusal(const db::DbError &error, const QString &database) const;
+    // An open database: with the program's tables (or their offer), readable, read-only said.
+    bool databaseUsable(const QString &user, const QString &database);
     bool offerNewDatabase(const QString &database, const QString &user, const QString &password);
     bool offerSchema(const QString &database);
     bool askClinic(db::Connection &connection);
@@ -78,6 +84,7 @@ private:
     void finish(const QString &user, const QString &database);
     void warn(const QString &text);
 
+    login::Tls m_tls;
     office::IniFile m_settings;
     office::IniFile m_version;
     QString m_loginServer;

@@ -1,6 +1,7 @@
 #include "Schema.h"
 
 #include "Backup.h"
+#include "Users.h"
 
 namespace velmora::database {
 
@@ -22,6 +23,7 @@ void createSchema(db::Connection &connection)
         connection.executeScript(QStringLiteral("BEGIN;\n") + script);
         connection.execute(QStringLiteral("INSERT INTO _regi (Bekap, rar, BekapMreza) VALUES (?, ?, ?)"),
                            {backup.bekap, backup.rar, backup.bekapMreza});
+        users::setUpRights(connection);
         connection.executeScript(QStringLiteral("COMMIT;"));
     } catch (const db::DbError &) {
         try {

@@ -11,8 +11,9 @@ const char *schemaScript(db::Backend backend);
 bool hasProgramTables(db::Connection &connection);
 
 // Creates the schema in a database without the program's tables, with the
-// backup settings row of _regi (defaultBackupSettings); throws DbError when
-// it already has tables or when the script fails.
+// backup settings row of _regi (defaultBackupSettings) and, on a server, the
+// rights of users::setUpRights(); throws DbError when it already has tables
+// or when the script fails.
 void createSchema(db::Connection &connection);
 
 } // namespace velmora::database

@@ -4,6 +4,7 @@
 #include "Schema.h"
 #include "Users.h"
 #include "platform/db/ConnectionString.h"
+#include "platform/db/PgConnection.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -26,6 +27,10 @@ const char *kUsage =
     "Commands:\n"
     "  init TARGET                 Create Velmora's tables in an empty database.\n"
     "                              A database that already has tables is refused.\n"
+    "                              On PostgreSQL a database that does not exist\n"
+    "                              is created first (owned by the connecting role),\n"
+    "                              CONNECT is taken from PUBLIC, and the role group\n"
+    "                              velmora_DATABASE gets the users' rights.\n"
     "  demo TARGET --patients N    Fill a database with synthetic ward data: places,\n"
     "                              doctors, clinics, ICD-10 codes, drugs, laboratory\n"
     "                              catalogues and N patients with their stays,\n"
@@ -35,12 +40,18 @@ const char *kUsage =
     "                              holds patients is refused. Catalogue rows already\n"
     "                              there are kept; the demo's own are numbered after\n"
     "                              them.\n"
-    "  adduser TARGET NAME         Add the user NAME, or give an existing one a new\n"
+    "  adduser TARGET NAME [--force]\n"
+    "                              Add the user NAME, or give an existing one a new\n"
     "                              password, asked for twice without echo (one line\n"
     "                              from standard input when it is not a terminal).\n"
-    "                              Embedded databases keep a salted hash of it;\n"
-    "                              on PostgreSQL NAME is a login role that may\n"
-    "                              connect to the database.\n"
+    "                              Spaces at either end of the password (and the\n"
+    "                              line end of a pipe) are dropped, as the login\n"
+    "                              drops them. Embedded databases keep a salted hash\n"
+    "                              of it; on PostgreSQL NAME is a login role, member\n"
+    "                              of the group velmora_DATABASE, and the server gets\n"
+    "                              only a SCRAM-SHA-256 verifier computed here. The\n"
+    "                              password of a superuser or of a role that is no\n"
+    "                              user of this database is changed only with --force.\n"
     "  backup TARGET FOLDER        Back the database up into FOLDER/yyyy-mm-dd.zip\n"
     "                              (today's archive; a second backup the same day\n"
     "                              is added to it), read it back out of the archive\n"
@@ -90,6 +101,27 @@ QString readSecret(const char *prompt)
     return QString::fromStdString(line);
 }
 
+// The target database; on PostgreSQL one that does not exist yet is created
+// first, from the server's maintenance database, by the same role.
+std::unique_ptr<velmora::db::Connection> openOrCreate(const QString &target, QTextStream &out)
+{
+    using namespace velmora;
+    if (target.startsWith(QLatin1String("sqlite:")))
+        return db::openTarget(target, true);
+    try {
+        return db::openTarget(target, false);
+    } catch (const db::DbError &error) {
+        if (!error.isMissingDatabase())
+            throw;
+    }
+    const auto maintenance = db::openTarget(target, false, QStringLiteral("postgres"));
+    const QString name = db::PgConnection::targetDatabase(target);
+    maintenance->executeScript(
+        maintenance->selectValue(QStringLiteral("SELECT format('CREATE DATABASE %I', CAST(? AS text))"), {name}).toString());
+    out << "Created the database " << name << ".\n";
+    return db::openTarget(target, false);
+}
+
 int usage(QTextStream &err, const QString &problem)
 {
     if (!problem.isEmpty())
@@ -128,7 +160,7 @@ int main(int argc, char *argv[])
         if (command == QLatin1String("init")) {
             if (!args.isEmpty())
                 return usage(err, QStringLiteral("unexpected '%1'").arg(args.first()));
-            auto connection = db::openTarget(target, true);
+            auto connection = openOrCreate(target, out);
             database::createSchema(*connection);
             out << "Created Velmora's tables in " << connection->databaseName() << ".\n";
             return 0;
@@ -173,16 +205,22 @@ int main(int argc, char *argv[])
             return 0;
         }
         if (command == QLatin1String("adduser")) {
+            const bool force = args.removeAll(QStringLiteral("--force")) > 0;
             if (args.size() != 1)
                 return usage(err, QStringLiteral("adduser needs a NAME"));
             const QString name = args.first();
-            const QString password = readSecret("Password: ");
-            if (isatty(STDIN_FILENO) && readSecret("Password again: ") != password)
+            const QString typed = readSecret("Password: ");
+            if (isatty(STDIN_FILENO) && readSecret("Password again: ") != typed)
                 throw Refusal("the two passwords differ; nothing was changed");
+            // The login drops spaces at either end of what is typed: so does the password it is compared with.
+            const QString password = typed.trimmed();
             if (password.isEmpty())
                 throw Refusal("an empty password is not accepted");
+            if (password != typed)
+                err << "velmora-admin: spaces at either end of the password were dropped, as the login drops them\n";
             auto connection = db::openTarget(target, false);
-            database::users::addOrReset(*connection, name, password);
+            database::users::addOrReset(*connection, name, password,
+                                        force ? database::users::RoleChange::AnyRole : database::users::RoleChange::VelmoraUsersOnly);
             out << "User " << name << " may now log in to " << connection->databaseName() << ".\n";
             return 0;
         }

@@ -7,6 +7,9 @@
 
 #include <QKeyEvent>
 
+#include <QKeyEvent>
+#include <QTimer>
+
 namespace velmora {
 
 data::Field *DbBinding::field() const
@@ -47,6 +50,25 @@ TDBEdit::TDBEdit(QWidget *parent)
     : QLineEdit(parent)
 {
     connect(this, &QLineEdit::textEdited, this, &TDBEdit::edited);
+    // A key typed at the end of the room is refused as always; a paste cut short is told,
+    // once the paste is over.
+    connect(this, &QLineEdit::inputRejected, this, [this] {
+        if (m_typing || maxLength() >= 32767)
+            return;
+        QTimer::singleShot(0, this, [this] { MessageDialog(cutMessage(maxLength()), mtWarning, mbOK); });
+    });
+}
+
+QString TDBEdit::cutMessage(int length)
+{
+    return QStringLiteral("Polje prima najviše %1 znakova: ostatak umetnutog teksta je odsečen.").arg(length);
+}
+
+void TDBEdit::keyPressEvent(QKeyEvent *event)
+{
+    m_typing = !event->text().isEmpty() && !event->matches(QKeySequence::Paste);
+    QLineEdit::keyPressEvent(event);
+    m_typing = false;
 }
 
 void TDBEdit::setDataField(data::Dataset *dataset, const QString &fieldName)
@@ -60,11 +82,12 @@ void TDBEdit::refresh()
     const data::Field *f = field();
     m_pending = false;
     const QString shown = f ? (f->isTextKind() ? f->asString() : f->displayText()) : QString();
+    // Text editors take the maximum length of their column, on every backend;
+    // a longer value stored before is shown whole, never cut unseen.
+    const int length = f && f->column() >= 0 ? m_dataset->columnInfo(f->column()).length : 0;
+    setMaxLength(length > 0 ? qMax(length, int(shown.size())) : 32767);
     if (shown != text())
         setText(shown);
-    // Text editors take the maximum length of their column, on every backend.
-    if (f && f->column() >= 0 && m_dataset->columnInfo(f->column()).length > 0)
-        setMaxLength(m_dataset->columnInfo(f->column()).length);
     setReadOnly(!m_dataset || !m_dataset->isEditing());
 }
 

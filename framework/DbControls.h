@@ -51,13 +51,18 @@ public:
     void commit() override;
     bool isEmptyValue() const override { return text().isEmpty(); }
 
+    // Text that the column's length cut when it was pasted (or dropped) is told.
+    static QString cutMessage(int length);
+
 protected:
     void focusOutEvent(QFocusEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void edited(const QString &text);
     bool m_upper = false;
     bool m_pending = false;
+    bool m_typing = false;
 };
 
 class TDBMemo : public QPlainTextEdit, public DbBinding {

@@ -59,6 +59,8 @@ TcDataDialog::TcDataDialog(TfrmGrid *owner)
     };
     aSave = action("aSave", QStringLiteral("&U redu"), QString(), Qt::CTRL | Qt::Key_S);
     aCancel = action("aCancel", QStringLiteral("&Odustani"), QString(), {});
+    aPreuzmi = action("aPreuzmi", QStringLiteral("&Preuzmi izmene (F5)"), QStringLiteral("Preuzmi podatak druge radne stanice, uz vaše izmene"),
+                      Qt::Key_F5);
     aCut = action("aCut", QStringLiteral("&Odseci"), QStringLiteral("Odsecanje teksta"), Qt::CTRL | Qt::Key_X);
     aCopy = action("aCopy", QStringLiteral("&Kopiraj"), QStringLiteral("Kopiraj tekst"), Qt::CTRL | Qt::Key_C);
     aPaste = action("aPaste", QStringLiteral("&Spusti"), QStringLiteral("Spusti tekst"), Qt::CTRL | Qt::Key_V);
@@ -85,6 +87,12 @@ TcDataDialog::TcDataDialog(TfrmGrid *owner)
     btnOdustani = new QPushButton(aCancel->text(), this);
     btnOdustani->setObjectName(QStringLiteral("btnOdustani"));
     btnOdustani->setToolTip(QStringLiteral("Odustani"));
+    btnPreuzmi = new QPushButton(aPreuzmi->text(), this);
+    btnPreuzmi->setObjectName(QStringLiteral("btnPreuzmi"));
+    btnPreuzmi->setToolTip(aPreuzmi->toolTip());
+    btnPreuzmi->setAutoDefault(false);
+    btnPreuzmi->hide();
+    buttons->addWidget(btnPreuzmi);
     for (QPushButton *b : {btnOk, btnOdustani}) {
         b->setMinimumWidth(110);
         b->setAutoDefault(false);
@@ -95,6 +103,8 @@ TcDataDialog::TcDataDialog(TfrmGrid *owner)
     connect(btnOdustani, &QPushButton::clicked, aCancel, &QAction::trigger);
     connect(aSave, &QAction::triggered, this, guarded(this, [this] { aSaveExecute(); }));
     connect(aCancel, &QAction::triggered, this, guarded(this, [this] { aCancelExecute(); }));
+    connect(btnPreuzmi, &QPushButton::clicked, aPreuzmi, &QAction::trigger);
+    connect(aPreuzmi, &QAction::triggered, this, guarded(this, [this] { aPreuzmiExecute(); }));
     connect(aSave, &QAction::changed, btnOk, [this] { btnOk->setText(aSave->text()); });
 }
 
@@ -290,6 +300,7 @@ void TcDataDialog::FormShow()
     setWindowTitle(inserting ? QStringLiteral("Unos podataka") : QStringLiteral("Izmena podataka"));
     cbKont->setChecked(false);
     cbKont->setEnabled(inserting);
+    btnPreuzmi->hide();
     // A single page's tab is no stop on the way through the dialog.
     pcDialog->tabBar()->setFocusPolicy(pcDialog->count() > 1 ? Qt::TabFocus : Qt::NoFocus);
     PrepareControls();
@@ -544,7 +555,13 @@ void TcDataDialog::aSaveExecute()
     if (!d->isEditing())
         return;
     NormaliseBeforePost();
-    postRow(numbered);
+    try {
+        postRow(numbered);
+    } catch (const db::DbError &error) {
+        if (reportRefusedSave(error))
+            return;
+        throw;
+    }
     keyValues.clear();
     for (const QString &key : keyColumns)
         keyValues << d->fieldByName(key)->value();
@@ -556,6 +573,56 @@ void TcDataDialog::aSaveExecute()
         return;
     }
     accept();
+}
+
+bool TcDataDialog::reportRefusedSave(const db::DbError &error)
+{
+    if (error.isRowChangedElsewhere() && dataset()->state() == data::DatasetState::Edit) {
+        btnPreuzmi->show();
+        MessageDialog(QStringLiteral("Podatak nije snimljen: u međuvremenu ga je izmenila druga radna stanica.\rVaš unos je sačuvan. "
+                                     "Pritisnite F5 (dugme „Preuzmi izmene“) da preuzmete njen podatak sa vašim izmenama, pa snimite ponovo."),
+                      mtWarning, mbOK);
+        return true;
+    }
+    if (error.code() == QLatin1String(db::DbError::kReconnected)) {
+        MessageDialog(error.message(), mtWarning, mbOK); // the input stays for the next save
+        return true;
+    }
+    return false;
+}
+
+void TcDataDialog::aPreuzmiExecute()
+{
+    data::Dataset *d = dataset();
+    if (d->state() != data::DatasetState::Edit)
+        return;
+    commitEditors();
+    const QList<int> both = d->takeStoredRow();
+    // Where both changed a field, the other workstation's value is shown beside this one's.
+    QStringList lines;
+    for (int p = 0; p < pcDialog->count(); ++p) {
+        for (QWidget *control : examinedControls(pcDialog->widget(p))) {
+            const data::Field *f = d->findField(controlField(control));
+            QWidget *shown = control;
+            if (auto *lookup = qobject_cast<TfrmLookUp *>(control))
+                shown = lookup->dbLookField;
+            if (!f || !both.contains(f->column())) {
+                shown->setToolTip(QString());
+                continue;
+            }
+            const QString theirs = f->displayText(d->originalValue(f->column()));
+            shown->setToolTip(QStringLiteral("Druga radna stanica je upisala: %1").arg(theirs));
+            lines << QStringLiteral("%1: druga radna stanica „%2“, vi „%3“").arg(f->displayLabel(), theirs, f->displayText());
+        }
+    }
+    btnPreuzmi->hide();
+    if (lines.isEmpty()) {
+        MessageDialog(QStringLiteral("Preuzet je podatak druge radne stanice; vaše izmene su zadržane. Snimite ih."), mtInformation, mbOK);
+        return;
+    }
+    MessageDialog(QStringLiteral("Preuzet je podatak druge radne stanice; vaše izmene su zadržane.\rOboje ste menjali:\r") + lines.join(u'\r')
+                      + QStringLiteral("\rU prozoru je vaša vrednost: ispravite je ako treba, pa snimite."),
+                  mtWarning, mbOK);
 }
 
 void TcDataDialog::aCancelExecute()

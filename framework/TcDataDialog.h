@@ -25,6 +25,9 @@ class TfrmLookUp;
 namespace data {
 class Dataset;
 }
+namespace db {
+class DbError;
+}
 
 // Tag bits of a control on a dialog page.
 enum ControlTag {
@@ -63,6 +66,10 @@ public:
 
     virtual void aSaveExecute();
     void aCancelExecute();
+    // F5 after a save that another workstation's change refused: its row is
+    // taken, this dialog's changes stay on top, and where both changed one
+    // field both values are shown; then the save goes through.
+    void aPreuzmiExecute();
 
     void PrepareControls();
     // True when the rules gave the control the focus.
@@ -88,9 +95,11 @@ public:
     QFrame *Bevel1 = nullptr;
     QPushButton *btnOk = nullptr;
     QPushButton *btnOdustani = nullptr;
+    QPushButton *btnPreuzmi = nullptr; // shown after a refused save
     QCheckBox *cbKont = nullptr;
     QAction *aSave = nullptr;
     QAction *aCancel = nullptr;
+    QAction *aPreuzmi = nullptr;
     QAction *aCut = nullptr;
     QAction *aCopy = nullptr;
     QAction *aPaste = nullptr;
@@ -123,6 +132,8 @@ private:
     void fillMasterColumns();
     void assignGeneratedKey();
     void postRow(bool numbered);
+    // A save another workstation's change refused, or a connection that broke under it: said, the input kept.
+    bool reportRefusedSave(const db::DbError &error);
     QStringList primaryKeyColumns(const QString &table) const;
 
     TfrmGrid *m_owner;

@@ -455,16 +455,13 @@ bool TfrmGrid::BuildFilter(const QString &field, const QString &newValue, bool l
         const data::Field *f = dataset() ? dataset()->findField(FilterPairs[i]) : nullptr;
         const QString name = filterName(FilterPairs[i]);
         if (isTextField(f)) {
-            // A typed apostrophe is a letter of the value, never the end of it.
-            QString escaped = value;
-            escaped.replace(u'\'', QStringLiteral("''"));
-            parts << name + QStringLiteral(" LIKE '") + (cbPretPoDeluReci->isChecked() ? QStringLiteral("%") : QString()) + escaped
-                         + QStringLiteral("%'");
+            // A typed apostrophe, %, _ or * is a letter of the value, never filter syntax.
+            parts << name + QStringLiteral(" LIKE '") + (cbPretPoDeluReci->isChecked() ? QStringLiteral("%") : QString())
+                         + data::FilterExpression::likeLiteral(value) + QStringLiteral("%'");
         } else if (isFilterable(f)) {
-            bool number = false;
-            QString(value).replace(u',', u'.').toDouble(&number);
-            // A value that is no number matches nothing, and is never filter syntax.
-            parts << (number ? name + u'=' + QString(value).replace(u',', u'.') : name + QStringLiteral(" IS NULL AND ") + name + QStringLiteral(" IS NOT NULL"));
+            // A number as the filter reads it; any other value matches nothing, and is never filter syntax.
+            const QString number = data::FilterExpression::numberLiteral(value);
+            parts << (!number.isEmpty() ? name + u'=' + number : name + QStringLiteral(" IS NULL AND ") + name + QStringLiteral(" IS NOT NULL"));
         }
     }
     FilterText = parts.join(QStringLiteral(" AND "));

@@ -7,15 +7,15 @@ packages=(
     # toolchain
     g++ cmake ninja-build pkg-config git
     # libraries the program links
-    qt6-base-dev libgl-dev libsqlite3-dev libpq-dev libicu-dev
+    qt6-base-dev libgl-dev libsqlite3-dev libpq-dev libssl-dev libicu-dev
     libxlsxwriter-dev libarchive-dev libcurl4-openssl-dev
     libkainjow-mustache-dev libsodium-dev
     # what the program uses at run time
     fonts-dejavu-core xdg-utils
     # the icons drawn from the scalable one; the .deb (cpack runs dpkg-shlibdeps)
     librsvg2-bin dpkg-dev
-    # tests: a real PostgreSQL server, libFuzzer, a desktop to look at
-    postgresql clang libclang-rt-14-dev xvfb xauth openbox xdotool imagemagick
+    # tests: a real PostgreSQL server (with a certificate authority made by openssl), libFuzzer, a desktop to look at
+    postgresql openssl clang libclang-rt-14-dev xvfb xauth openbox xdotool imagemagick
     # tests: the installed tree, checked with the distribution's validators
     desktop-file-utils appstream groff-base file
     # tests: a real reader of the spreadsheets the program writes

@@ -8,6 +8,7 @@
 #include <QDateTime>
 
 #include <charconv>
+#include <cmath>
 #include <limits>
 
 namespace velmora::data {
@@ -264,20 +265,32 @@ QVariant ColumnStore::coerce(const QVariant &value) const
         } else {
             if (value.typeId() == QMetaType::Bool)
                 return qint64(value.toBool() ? 1 : 0);
+            // A whole number, also one written with a fraction of zero; never a
+            // fraction rounded, nor a number beyond 64 bits cut down.
+            const auto whole = [](double d) -> QVariant {
+                if (!std::isfinite(d) || d != std::trunc(d) || d < -9223372036854775808.0 || d >= 9223372036854775808.0)
+                    return QVariant();
+                return qint64(d);
+            };
+            if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
+                return whole(value.toDouble());
             bool ok = false;
             const qint64 n = isText ? value.toString().trimmed().toLongLong(&ok) : value.toLongLong(&ok);
             if (ok)
                 return n;
             if (isText) {
-                // "Da"/"Ne" of the flags, and whole numbers typed with a decimal part of zero
                 const QString t = value.toString().trimmed();
-                if (t.compare(QLatin1String("Da"), Qt::CaseInsensitive) == 0 || t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-                    return qint64(1);
-                if (t.compare(QLatin1String("Ne"), Qt::CaseInsensitive) == 0 || t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
-                    return qint64(0);
+                // A column of the server's own yes/no type; the program's flags are
+                // numbers, whose "Da"/"Ne" the dataset reads through their fields.
+                if (m_info.type == db::ColumnType::Boolean) {
+                    if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || t == QLatin1String("t"))
+                        return qint64(1);
+                    if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 || t == QLatin1String("f"))
+                        return qint64(0);
+                }
                 const double d = format::textToNumber(t, &ok);
-                if (ok && d == double(qint64(d)))
-                    return qint64(d);
+                if (ok)
+                    return whole(d);
             }
             return QVariant();
         }

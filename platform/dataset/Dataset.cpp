@@ -30,7 +30,18 @@ FieldType fieldTypeOf(const db::ColumnInfo &info)
 
 const QString kLostRow = QStringLiteral(
     "Podatak nije snimljen: u međuvremenu ga je izmenila ili obrisala druga radna stanica. "
-    "Vaš unos je sačuvan u prozoru; osvežite spisak (F5) i pokušajte ponovo.");
+    "Vaš unos je sačuvan u prozoru; preuzmite njen podatak (F5 u prozoru za izmenu) i snimite ponovo.");
+
+// Characters as the servers count them (code points), not UTF-16 units.
+qsizetype characterCount(const QString &text)
+{
+    qsizetype count = text.size();
+    for (const QChar c : text) {
+        if (c.isLowSurrogate())
+            --count;
+    }
+    return count;
+}
 
 bool sameValue(const QVariant &a, const QVariant &b)
 {
@@ -109,24 +120,34 @@ void Dataset::open()
     std::vector<ColumnStore> columns;
     Loader loader(columns);
     fetch(loader);
+    adopt(std::move(columns), loader.rows);
+}
 
+void Dataset::adopt(std::vector<ColumnStore> columns, size_t rows)
+{
     m_columns = std::move(columns);
-    m_deleted.assign(loader.rows, 0);
-    m_liveRows = loader.rows;
+    m_deleted.assign(rows, 0);
+    m_liveRows = rows;
     ++m_generation;
     rebuildFields();
     m_state = DatasetState::Browse;
     try {
         m_sortKeys = parseSort(m_sort);
-        m_filter.reset();
-        if (m_filtered && !m_filterText.trimmed().isEmpty())
-            m_filter = std::make_unique<FilterExpression>(m_filterText, [this](const QString &name) -> const ColumnStore * {
-                const int c = columnIndex(name);
-                return c < 0 ? nullptr : &m_columns[size_t(c)];
-            });
     } catch (...) {
         close();
         throw;
+    }
+    // A filter given while the dataset was closed that cannot be read is
+    // dropped: the rows are shown unfiltered, and the reason is raised after.
+    std::optional<DatasetError> filterError;
+    m_filter.reset();
+    if (m_filtered && !m_filterText.trimmed().isEmpty()) {
+        try {
+            m_filter = makeFilter(m_filterText);
+        } catch (const DatasetError &error) {
+            filterError = error;
+            m_filtered = false;
+        }
     }
     applyOrder();
     m_current = m_view.empty() ? -1 : 0;
@@ -134,6 +155,16 @@ void Dataset::open()
     m_eof = m_view.empty();
     emit stateChanged(m_state);
     emitReset();
+    if (filterError)
+        throw *filterError;
+}
+
+std::unique_ptr<FilterExpression> Dataset::makeFilter(const QString &text) const
+{
+    return std::make_unique<FilterExpression>(text, [this](const QString &name) -> const ColumnStore * {
+        const int c = columnIndex(name);
+        return c < 0 ? nullptr : &m_columns[size_t(c)];
+    });
 }
 
 void Dataset::close()
@@ -169,7 +200,14 @@ void Dataset::closeKeepingSort()
 void Dataset::requery()
 {
     checkActive();
-    reopen(m_params);
+    checkBrowseMode();
+    // The rows are read before the shown ones go: a read that fails (a server
+    // that does not answer) leaves the list as it was.
+    std::vector<ColumnStore> columns;
+    Loader loader(columns);
+    fetch(loader);
+    closeKeepingSort();
+    adopt(std::move(columns), loader.rows);
 }
 
 void Dataset::reopen(const db::Params &params)
@@ -361,7 +399,7 @@ void Dataset::setCurrentValue(int column, const QVariant &value)
     if (!isEditing())
         throw DatasetError(QStringLiteral("%1: podatak nije u stanju izmene ili unosa").arg(objectName()));
     const ColumnStore &store = m_columns[size_t(column)];
-    QVariant coerced = store.coerce(value);
+    QVariant coerced = store.coerce(flagWord(column, value));
     const bool empty = !value.isValid() || value.isNull()
                        || (value.typeId() == QMetaType::QString && value.toString().isEmpty()
                            && store.storage() != ColumnStore::Storage::Text);
@@ -373,6 +411,24 @@ void Dataset::setCurrentValue(int column, const QVariant &value)
     m_changed[size_t(column)] = true;
     if (m_disabled == 0)
         emit valueChanged(m_current, column);
+}
+
+QVariant Dataset::flagWord(int column, const QVariant &value) const
+{
+    // A flag shown as "Da"/"Ne" (or its field's own words) takes them for 1 and
+    // 0; any other number column takes no words at all.
+    if (value.typeId() != QMetaType::QString || column >= m_fields.size() || m_fields[column]->column() != column)
+        return value;
+    const Field *f = m_fields[column];
+    if (f->dataType() != FieldType::Boolean && f->displayValues().isEmpty())
+        return value;
+    const QStringList words = (f->displayValues().isEmpty() ? QStringLiteral("Da;Ne") : f->displayValues()).split(u';');
+    const QString typed = value.toString().trimmed();
+    if (typed.compare(words.value(0), Qt::CaseInsensitive) == 0)
+        return qint64(1);
+    if (typed.compare(words.value(1), Qt::CaseInsensitive) == 0)
+        return qint64(0);
+    return value;
 }
 
 QVariant Dataset::valueAt(int position, int column) const
@@ -539,6 +595,7 @@ void Dataset::post()
     }
     if (!m_connection)
         throw DatasetError(QStringLiteral("%1: nema veze sa bazom podataka").arg(objectName()));
+    checkLengths();
     if (m_state == DatasetState::Insert)
         postInsert();
     else
@@ -551,6 +608,25 @@ void Dataset::post()
     setState(DatasetState::Browse);
     if (m_disabled == 0)
         emit rowChanged(m_current);
+}
+
+void Dataset::checkLengths() const
+{
+    // The embedded database would keep any length; the server refuses it. Both are told the same.
+    for (int c = 0; c < int(m_columns.size()); ++c) {
+        const int length = m_columns[size_t(c)].info().length;
+        const QVariant &value = m_buffer[c];
+        if (length <= 0 || value.typeId() != QMetaType::QString || sameValue(value, m_original[c]))
+            continue;
+        const qsizetype count = characterCount(value.toString());
+        if (count > length) {
+            const Field *f = c < m_fields.size() ? m_fields[c] : nullptr;
+            throw DatasetError(QStringLiteral("Polje „%1“ prima najviše %2 znakova, a uneto je %3. Podatak nije snimljen.")
+                                   .arg(f ? f->displayLabel() : m_columns[size_t(c)].info().name)
+                                   .arg(length)
+                                   .arg(count));
+        }
+    }
 }
 
 void Dataset::writeRow(uint32_t row, const QVariantList &values)
@@ -616,7 +692,7 @@ void Dataset::postUpdate()
     const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
                             .arg(m_connection->quoteIdentifier(table), sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" AND ")));
     if (m_connection->execute(sql, setParams + whereParams) == 0)
-        throw DatasetError(kLostRow, sql);
+        throw DatasetError(kLostRow, sql, QLatin1String(DatasetError::kRowChangedElsewhere));
 }
 
 void Dataset::deleteRecord()
@@ -644,8 +720,61 @@ void Dataset::deleteRecord()
     if (m_connection->execute(sql, params) == 0)
         throw DatasetError(QStringLiteral("Podatak nije obrisan: u međuvremenu ga je izmenila ili obrisala druga radna stanica. "
                                           "Osvežite spisak (F5)."),
-                           sql);
+                           sql, QLatin1String(DatasetError::kRowChangedElsewhere));
     removeStoreRowFromView(row);
+}
+
+QList<int> Dataset::takeStoredRow()
+{
+    if (m_state != DatasetState::Edit)
+        throw DatasetError(QStringLiteral("%1: podatak nije u stanju izmene").arg(objectName()));
+    const QString table = updateTable();
+    bool primary = false;
+    const QList<int> keys = keyColumns(table, &primary);
+    const QList<int> columns = tableColumns(table);
+    if (keys.isEmpty() || columns.isEmpty())
+        throw DatasetError(QStringLiteral("%1: nije poznata tabela iz koje se čita").arg(objectName()));
+    QStringList names;
+    for (const int c : columns)
+        names << m_connection->quoteIdentifier(m_columns[size_t(c)].info().baseColumn);
+    QStringList where;
+    db::Params params;
+    for (const int c : keys) {
+        where << m_connection->quoteIdentifier(m_columns[size_t(c)].info().baseColumn) + sameAs(primary);
+        params << parameterValue(m_original[c]);
+    }
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                            .arg(names.join(QStringLiteral(", ")), m_connection->quoteIdentifier(table), where.join(QStringLiteral(" AND ")));
+    const QList<QVariantList> rows = m_connection->selectRows(sql, params);
+    if (rows.isEmpty())
+        throw DatasetError(QStringLiteral("Podatak je u međuvremenu obrisala druga radna stanica, pa ne može da se izmeni. "
+                                          "Odustanite od izmene i osvežite spisak (F5)."),
+                           sql, QLatin1String(DatasetError::kRowChangedElsewhere));
+    const QVariantList &stored = rows.first();
+    QList<int> both;
+    const uint32_t row = m_view[size_t(m_current)];
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        const int c = columns[i];
+        const ColumnStore &store = m_columns[size_t(c)];
+        QVariant theirs = store.coerce(stored.value(i));
+        if (store.info().type == db::ColumnType::Boolean && theirs.isValid())
+            theirs = theirs.toLongLong() != 0;
+        const bool changedHere = !sameValue(m_buffer[c], m_original[c]);
+        if (changedHere && !sameValue(theirs, m_original[c]) && !sameValue(theirs, m_buffer[c]))
+            both << c;
+        if (!changedHere)
+            m_buffer[c] = theirs;
+        m_original[c] = theirs;
+        m_columns[size_t(c)].setValue(row, theirs); // what the grid shows after a cancel
+    }
+    if (m_disabled == 0)
+        emit rowChanged(m_current);
+    return both;
+}
+
+QVariant Dataset::originalValue(int column) const
+{
+    return isEditing() ? m_original.value(column) : QVariant();
 }
 
 void Dataset::removeStoreRowFromView(uint32_t row)
@@ -731,7 +860,7 @@ bool Dataset::rowMatches(uint32_t row, const std::vector<int> &columns, const QV
                 return false;
             continue;
         }
-        const QVariant v = store.coerce(wanted);
+        const QVariant v = store.coerce(flagWord(columns[i], wanted));
         if (!v.isValid())
             return false;
         if (store.storage() == ColumnStore::Storage::Real) {
@@ -949,9 +1078,19 @@ void Dataset::setIndexFieldNames(const QString &names)
 
 void Dataset::setFilter(const QString &filter)
 {
+    if (!active() || !m_filtered) {
+        m_filterText = filter;
+        return;
+    }
+    // A filter that cannot be read leaves the one in force, and the rows shown.
+    const QString previous = m_filterText;
     m_filterText = filter;
-    if (active() && m_filtered)
+    try {
         setFiltered(true);
+    } catch (...) {
+        m_filterText = previous;
+        throw;
+    }
 }
 
 void Dataset::setFiltered(bool filtered)
@@ -962,10 +1101,7 @@ void Dataset::setFiltered(bool filtered)
     }
     std::unique_ptr<FilterExpression> expression;
     if (filtered && !m_filterText.trimmed().isEmpty())
-        expression = std::make_unique<FilterExpression>(m_filterText, [this](const QString &name) -> const ColumnStore * {
-            const int c = columnIndex(name);
-            return c < 0 ? nullptr : &m_columns[size_t(c)];
-        });
+        expression = makeFilter(m_filterText);
     checkBrowseMode();
     const qint64 row = storeRowAt(m_current);
     m_filtered = filtered;

@@ -62,6 +62,7 @@ public:
     DatasetState state() const { return m_state; }
     bool isEditing() const { return m_state == DatasetState::Edit || m_state == DatasetState::Insert; }
     // Re-runs the statement; filter and sort stay, the first row becomes current.
+    // A read that fails leaves the rows shown before.
     void requery();
     // Runs the statement again with other parameter values; filter and sort stay.
     void reopen(const db::Params &params);
@@ -87,6 +88,15 @@ public:
     void deleteRecord();
     // The current row differs from what was read (edit or insert state).
     bool modified() const;
+    // After a save that another workstation's change refused: the edited row
+    // as the database holds it now becomes what the row held, and the values
+    // changed here since edit() stay on top of it, so that the next post()
+    // writes them over the other workstation's row. Returns the columns that
+    // both changed, to different values (this side's value stays). Throws
+    // DatasetError (isRowChangedElsewhere) when the row is gone.
+    QList<int> takeStoredRow();
+    // In the edit state: a column's value as the row held it (as read, or as taken by takeStoredRow()).
+    QVariant originalValue(int column) const;
 
     Bookmark bookmark() const;
     bool gotoBookmark(const Bookmark &bookmark);
@@ -104,6 +114,7 @@ public:
     // The sort of the index fields, "A, B": the order the dataset opens in.
     QString indexSort() const;
 
+    // A filter that cannot be read throws and leaves the one in force.
     void setFilter(const QString &filter);
     const QString &filter() const { return m_filterText; }
     void setFiltered(bool filtered);
@@ -162,8 +173,15 @@ private:
         bool descending;
     };
 
+    // Takes freshly read rows: the dataset is open on them.
+    void adopt(std::vector<ColumnStore> columns, size_t rows);
     int columnIndex(const QString &name) const;
     QVariant currentValue(int column) const;
+    // A flag's words ("Da"/"Ne") as its number; any other value as it is.
+    QVariant flagWord(int column, const QVariant &value) const;
+    // Text longer than its column takes is refused before it is posted.
+    void checkLengths() const;
+    std::unique_ptr<FilterExpression> makeFilter(const QString &text) const;
     void setCurrentValue(int column, const QVariant &value);
     void checkActive() const;
     void closeKeepingSort();

@@ -5,10 +5,14 @@
 
 #include <QDir>
 
+#include <unistd.h>
+
 namespace velmora::db {
 
 const QString ConnectionString::kSqliteProvider = QStringLiteral("VelmoraSQLite");
 const QString ConnectionString::kPostgresProvider = QStringLiteral("VelmoraPG");
+const QString ConnectionString::kTlsMode = QStringLiteral("SSL Mode");
+const QString ConnectionString::kTlsAuthority = QStringLiteral("SSL Root Cert");
 
 ConnectionString ConnectionString::parse(const QString &text)
 {
@@ -102,19 +106,29 @@ QString libpqQuote(const QString &value)
     return u'\'' + v + u'\'';
 }
 
+bool ConnectionString::isThisComputer(const QString &host)
+{
+    const QString h = host.trimmed().toLower();
+    if (h.isEmpty() || h.startsWith(u'/') || h == QLatin1String("localhost") || h == QLatin1String("::1") || h.startsWith(QLatin1String("127.")))
+        return true;
+    char name[256] = {};
+    return gethostname(name, sizeof name - 1) == 0 && h == QString::fromLocal8Bit(name).toLower();
+}
+
 QString ConnectionString::toLibpq() const
 {
     QStringList parts;
     const QString source = value(QStringLiteral("Data Source")).trimmed();
+    QString host = source;
     if (!source.isEmpty()) {
-        // host:port, or a socket folder (a path)
         // host:port; the host may be a socket folder (/run/postgresql:5432)
         const qsizetype colon = source.lastIndexOf(u':');
         bool digits = colon > 0 && colon + 1 < source.size();
         for (qsizetype i = colon + 1; digits && i < source.size(); ++i)
             digits = source.at(i).isDigit();
         if (digits && !source.startsWith(u'[')) {
-            parts << QStringLiteral("host=") + libpqQuote(source.left(colon));
+            host = source.left(colon);
+            parts << QStringLiteral("host=") + libpqQuote(host);
             parts << QStringLiteral("port=") + libpqQuote(source.mid(colon + 1));
         } else {
             parts << QStringLiteral("host=") + libpqQuote(source);
@@ -128,7 +142,17 @@ QString ConnectionString::toLibpq() const
     const QString database = value(QStringLiteral("Initial Catalog"));
     if (!database.isEmpty())
         parts << QStringLiteral("dbname=") + libpqQuote(database);
-    parts << QStringLiteral("connect_timeout='10'") << QStringLiteral("application_name='Velmora'");
+    // Patient data cross the ward's network encrypted: required for a server on
+    // another computer, preferred on this one, and with the ward's own
+    // certificate authority the server's certificate and name are verified.
+    const QString authority = value(kTlsAuthority).trimmed();
+    QString mode = value(kTlsMode).trimmed().toLower();
+    if (mode.isEmpty())
+        mode = !authority.isEmpty() ? QStringLiteral("verify-full") : isThisComputer(host) ? QStringLiteral("prefer") : QStringLiteral("require");
+    parts << QStringLiteral("sslmode=") + libpqQuote(mode);
+    if (!authority.isEmpty())
+        parts << QStringLiteral("sslrootcert=") + libpqQuote(authority);
+    parts << QStringLiteral("application_name='Velmora'");
     return parts.join(u' ');
 }
 
@@ -147,13 +171,13 @@ std::unique_ptr<Connection> openConnection(const QString &connectionString, cons
     return std::make_unique<PgConnection>(cs.toLibpq());
 }
 
-std::unique_ptr<Connection> openTarget(const QString &target, bool createEmbedded)
+std::unique_ptr<Connection> openTarget(const QString &target, bool createEmbedded, const QString &otherDatabase)
 {
     if (target.startsWith(QLatin1String("sqlite:"))) {
         return std::make_unique<SqliteConnection>(target.mid(7), createEmbedded ? SqliteConnection::OpenMode::CreateIfMissing
                                                                                 : SqliteConnection::OpenMode::Existing);
     }
-    return std::make_unique<PgConnection>(target);
+    return std::make_unique<PgConnection>(target, otherDatabase);
 }
 
 } // namespace velmora::db

@@ -22,6 +22,26 @@ bool DbError::isUniqueViolation() const
     return m_code == QLatin1String("23505") || m_code == QLatin1String("1555") || m_code == QLatin1String("2067");
 }
 
+bool DbError::isConnectionFailure() const
+{
+    // 57P01..57P03: the server shut down or is starting; 53300: it takes no more connections.
+    return m_code.startsWith(QLatin1String("08")) || m_code == QLatin1String("57P01") || m_code == QLatin1String("57P02")
+           || m_code == QLatin1String("57P03") || m_code == QLatin1String("53300");
+}
+
+bool DbError::isNotADatabase() const
+{
+    return m_code == QLatin1String("26"); // SQLITE_NOTADB
+}
+
+bool DbError::isReadOnly() const
+{
+    // SQLITE_READONLY and its extended codes, or PostgreSQL's read-only transaction.
+    bool number = false;
+    const int code = m_code.toInt(&number);
+    return (number && (code & 0xff) == 8) || m_code == QLatin1String("25006");
+}
+
 DbError referencedDeleteError(const QString &serverMessage, const QString &sql, const QString &code)
 {
     return DbError(QStringLiteral("DELETE refused: other rows refer to this row (%1)").arg(serverMessage), sql, code);

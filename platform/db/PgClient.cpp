@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryFile>
@@ -59,8 +60,22 @@ QString PgClient::run(const QString &program, const QStringList &arguments, cons
 {
     PGconn *conn = m_connection.handle();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"PGSERVICE", "PGPASSWORD", "PGPASSFILE", "PGHOST", "PGHOSTADDR", "PGPORT", "PGUSER", "PGDATABASE"})
+    for (const char *name : {"PGSERVICE", "PGPASSWORD", "PGPASSFILE", "PGHOST", "PGHOSTADDR", "PGPORT", "PGUSER", "PGDATABASE", "PGSSLMODE",
+                             "PGSSLROOTCERT", "PGSSLCERT", "PGSSLKEY"})
         environment.remove(QString::fromLatin1(name));
+    // The dump travels as encrypted, and checks the server as strictly, as the program's own connection.
+    if (PQconninfoOption *options = PQconninfo(conn)) {
+        static const QHash<QByteArray, QString> kTlsVariables = {{"sslmode", QStringLiteral("PGSSLMODE")},
+                                                                 {"sslrootcert", QStringLiteral("PGSSLROOTCERT")},
+                                                                 {"sslcert", QStringLiteral("PGSSLCERT")},
+                                                                 {"sslkey", QStringLiteral("PGSSLKEY")}};
+        for (const PQconninfoOption *o = options; o->keyword; ++o) {
+            const QString variable = kTlsVariables.value(QByteArray(o->keyword));
+            if (!variable.isEmpty() && o->val && *o->val)
+                environment.insert(variable, QString::fromUtf8(o->val));
+        }
+        PQconninfoFree(options);
+    }
     environment.insert(QStringLiteral("PGHOST"), QString::fromUtf8(PQhost(conn)));
     environment.insert(QStringLiteral("PGPORT"), QString::fromUtf8(PQport(conn)));
     environment.insert(QStringLiteral("PGUSER"), QString::fromUtf8(PQuser(conn)));

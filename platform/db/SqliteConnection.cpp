@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <QUrl>
 
 #include <sqlite3.h>
 
@@ -130,30 +131,57 @@ SqliteConnection::SqliteConnection(const QString &path, OpenMode mode)
 {
     if (mode == OpenMode::Existing && !QFileInfo::exists(path))
         throw DbError(QStringLiteral("Baza podataka ne postoji: %1").arg(path), QString(), QStringLiteral("SQLITE_CANTOPEN"));
+    open(path, SQLITE_OPEN_READWRITE | (mode == OpenMode::CreateIfMissing ? SQLITE_OPEN_CREATE : 0));
+    try {
+        // The first read opens the file: one that is no database says so here.
+        try {
+            selectRows(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        } catch (const DbError &error) {
+            // A file this user may only read, in a folder where the files
+            // beside it cannot be made, is read as it stands.
+            const int code = error.code().toInt() & 0xff;
+            if (mode != OpenMode::Existing || (code != SQLITE_CANTOPEN && code != SQLITE_READONLY) || !QFileInfo(path).isReadable())
+                throw;
+            sqlite3_close_v2(m_db);
+            m_db = nullptr;
+            QUrl uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+            uri.setQuery(QStringLiteral("immutable=1"));
+            open(uri.toString(QUrl::FullyEncoded), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+            selectRows(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        }
+        executeScript(QStringLiteral("PRAGMA foreign_keys = ON;"));
+        // Two connections of one program share the file: readers never wait for the writer.
+        if (!readOnly())
+            executeScript(QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"));
+    } catch (const DbError &error) {
+        sqlite3_close_v2(m_db); // a constructor that throws runs no destructor
+        m_db = nullptr;
+        if (error.isNotADatabase())
+            throw DbError(QStringLiteral("Datoteka %1 nije baza podataka.").arg(QDir::toNativeSeparators(path)), QString(), error.code());
+        throw;
+    }
+}
+
+void SqliteConnection::open(const QString &name, int flags)
+{
     // One thread uses a connection: no locking inside sqlite3.
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (mode == OpenMode::CreateIfMissing ? SQLITE_OPEN_CREATE : 0);
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr);
+    const int rc = sqlite3_open_v2(name.toUtf8().constData(), &m_db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
         sqlite3_close(m_db);
         m_db = nullptr;
-        throw DbError(QStringLiteral("%1: %2").arg(message, path), QString(), QString::number(rc));
+        throw DbError(QStringLiteral("%1: %2").arg(message, m_path), QString(), QString::number(rc));
     }
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_create_function_v2(m_db, "velmora_int", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, strictInteger, nullptr,
                                nullptr, nullptr);
     sqlite3_progress_handler(m_db, 20000, progressHandler, this);
-    setTimeout(120);
-    try {
-        // Two connections of one program share the file: readers never wait for the writer.
-        executeScript(QStringLiteral("PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"));
-    } catch (const DbError &error) {
-        sqlite3_close_v2(m_db); // a constructor that throws runs no destructor
-        m_db = nullptr;
-        if (error.code() == QString::number(SQLITE_NOTADB))
-            throw DbError(QStringLiteral("Datoteka %1 nije baza podataka.").arg(QDir::toNativeSeparators(path)), QString(), error.code());
-        throw;
-    }
+    setTimeout(m_timeoutSeconds);
+}
+
+bool SqliteConnection::readOnly() const
+{
+    return sqlite3_db_readonly(m_db, "main") == 1;
 }
 
 SqliteConnection::~SqliteConnection()
@@ -182,6 +210,8 @@ void SqliteConnection::fail(const QString &sql, int code) const
     QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
     if (code == SQLITE_INTERRUPT)
         message = QStringLiteral("Query timeout expired (%1 s): %2").arg(m_timeoutSeconds).arg(message);
+    else if ((code & 0xff) == SQLITE_READONLY)
+        message = QStringLiteral("Baza %1 je otvorena samo za čitanje; izmena nije snimljena.").arg(databaseName());
     const QString codeText = QString::number(code);
     if (code == SQLITE_CONSTRAINT_FOREIGNKEY && isDeleteStatement(sql))
         throw referencedDeleteError(message, sql, codeText);

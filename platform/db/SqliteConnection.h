@@ -15,13 +15,15 @@ class SqliteConnection : public Connection {
 public:
     enum class OpenMode { Existing, CreateIfMissing };
     // Throws DbError when the file cannot be opened (or does not exist and
-    // may not be created).
+    // may not be created); a file that is no database says so (isNotADatabase).
     SqliteConnection(const QString &path, OpenMode mode);
     ~SqliteConnection() override;
 
     Backend backend() const override { return Backend::SQLite; }
     QString databaseName() const override;
     const QString &path() const { return m_path; }
+    // The file (or its folder) may only be read: reads work, writes are refused.
+    bool readOnly() const;
     sqlite3 *handle() const { return m_db; }
 
     void executeScript(const QString &script) override;
@@ -47,6 +49,7 @@ protected:
     QList<TableColumn> loadTableColumns(const QString &table) override;
 
 private:
+    void open(const QString &name, int flags);
     sqlite3_stmt *prepare(const QString &sql, const Params &params);
     [[noreturn]] void fail(const QString &sql, int code) const;
     void startClock();

@@ -50,6 +50,11 @@ QString decodeCp1250(const QByteArray &bytes)
     return text;
 }
 
+bool inCp1250(QChar c)
+{
+    return c.unicode() < 0x80 || reverseTable().count(c.unicode()) > 0;
+}
+
 QByteArray encodeCp1250(const QString &text)
 {
     QByteArray bytes;

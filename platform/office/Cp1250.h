@@ -11,5 +11,7 @@ namespace velmora::office {
 QString decodeCp1250(const QByteArray &bytes);
 // Characters outside the code page become '?', as the Windows conversion does.
 QByteArray encodeCp1250(const QString &text);
+// Whether the code page has the character.
+bool inCp1250(QChar c);
 
 } // namespace velmora::office

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cctype>
+
 namespace velmora::office {
 namespace {
 
@@ -33,15 +35,83 @@ bool isKeyLine(const QString &trimmed, QString *name, QString *value)
     return true;
 }
 
+void appendEscape(QString &out, char32_t codePoint)
+{
+    out += QStringLiteral("&#x") + QString::number(uint(codePoint), 16).toUpper() + u';';
+}
+
 } // namespace
+
+QString IniFile::escapeValue(const QString &value)
+{
+    qsizetype first = 0;
+    qsizetype end = value.size();
+    while (first < end && value.at(first).isSpace())
+        ++first;
+    while (end > first && value.at(end - 1).isSpace())
+        --end;
+    QString out;
+    out.reserve(value.size());
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        if (c.isHighSurrogate() && i + 1 < value.size() && value.at(i + 1).isLowSurrogate()) {
+            appendEscape(out, QChar::surrogateToUcs4(c, value.at(i + 1)));
+            ++i;
+        } else if (i < first || i >= end || c.unicode() < 0x20 || !inCp1250(c)
+                   || (c == u'&' && i + 1 < value.size() && value.at(i + 1) == u'#')) {
+            appendEscape(out, c.unicode());
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QString IniFile::unescapeValue(const QString &text)
+{
+    if (!text.contains(QLatin1String("&#x")))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == u'&' && text.mid(i, 3) == QLatin1String("&#x")) {
+            qsizetype end = i + 3;
+            while (end < text.size() && end - (i + 3) < 6 && isxdigit(text.at(end).unicode() < 0x80 ? text.at(end).toLatin1() : 0))
+                ++end;
+            bool ok = false;
+            const uint codePoint = text.mid(i + 3, end - i - 3).toUInt(&ok, 16);
+            if (ok && end > i + 3 && end < text.size() && text.at(end) == u';' && codePoint <= 0x10FFFF) {
+                if (QChar::requiresSurrogates(codePoint)) {
+                    out += QChar(QChar::highSurrogate(codePoint));
+                    out += QChar(QChar::lowSurrogate(codePoint));
+                } else {
+                    out += QChar(char16_t(codePoint));
+                }
+                i = end;
+                continue;
+            }
+        }
+        out += text.at(i);
+    }
+    return out;
+}
 
 IniFile::IniFile(QString path)
     : m_path(std::move(path))
 {
     QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    const QByteArray content = file.readAll();
+    if (file.open(QIODevice::ReadOnly))
+        parse(file.readAll());
+}
+
+IniFile::IniFile(QString path, const QByteArray &content)
+    : m_path(std::move(path))
+{
+    parse(content);
+}
+
+void IniFile::parse(const QByteArray &content)
+{
     if (content.contains("\r\n"))
         m_eol = "\r\n";
     m_lines = content.split('\n');
@@ -97,7 +167,7 @@ QString IniFile::readString(const QString &section, const QString &key, const QS
     QString name;
     QString value;
     isKeyLine(decodeCp1250(m_lines[loc.keyLine]).trimmed(), &name, &value);
-    return value;
+    return unescapeValue(value);
 }
 
 int IniFile::readInteger(const QString &section, const QString &key, int defaultValue) const
@@ -112,10 +182,10 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
     const Location loc = locate(section, key);
     if (loc.keyLine >= 0) {
         QByteArray &line = m_lines[loc.keyLine];
-        line = line.left(line.indexOf('=') + 1) + encodeCp1250(value);
+        line = line.left(line.indexOf('=') + 1) + encodeCp1250(escapeValue(value));
         return;
     }
-    const QByteArray keyLine = encodeCp1250(key + u'=' + value);
+    const QByteArray keyLine = encodeCp1250(key + u'=' + escapeValue(value));
     if (loc.sectionLine >= 0) {
         m_lines.insert(loc.lastLine + 1, keyLine);
         return;

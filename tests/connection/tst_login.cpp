@@ -8,10 +8,13 @@
 #include "database/Users.h"
 #include "platform/db/ConnectionString.h"
 #include "platform/db/PgConnection.h"
+#include "database/Schema.h"
+#include "support/FakeServer.h"
 #include "support/ModalDriver.h"
 #include "support/TestDatabase.h"
 #include "support/TestMain.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -21,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 using namespace velmora;
@@ -69,8 +73,8 @@ class tst_Login : public QObject {
         return w;
     }
 
-    // Presses "U redu"; a message that comes up is read and closed.
-    QString attempt(TfLogin &w, const QString &user, const QString &password)
+    // Presses "U redu"; a message that comes up is read and closed (all of them into `all`).
+    QString attempt(TfLogin &w, const QString &user, const QString &password, QStringList *all = nullptr)
     {
         w.edName->setText(user);
         w.mskPassword->setText(password);
@@ -79,10 +83,24 @@ class tst_Login : public QObject {
             message = test::messageText(dialog);
             if (const auto *box = dialog->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")); message.isEmpty() && box)
                 message = box->text();
+            if (all)
+                *all << message;
             dialog->close();
         });
         w.aOKExecute();
         return message;
+    }
+
+    void writeSetting(const char *key, const QString &value)
+    {
+        office::IniFile ini(settingsPath());
+        ini.writeString("SQL_SERVER", key, value);
+        ini.save();
+    }
+    // A setting a ward may give every user of a workstation: in the main settings file.
+    static void writeWardSetting(const char *key, const QString &value)
+    {
+        Globalini::WriteIniString(QStringLiteral("SQL_SERVER"), QString::fromLatin1(key), value);
     }
 
 private slots:
@@ -174,7 +192,10 @@ private slots:
         QTest::newRow("wrong password") << "@user" << "pogresna" << "@db" << "Neispravni korisnički podaci ime i/ili lozinka !!!";
         QTest::newRow("password of spaces") << "@user" << "    " << "@db" << "Neispravni korisnički podaci ime i/ili lozinka !!!";
         QTest::newRow("empty user") << "  " << "tajna" << "@db" << "Ime je obavezno za unos.";
-        QTest::newRow("empty database") << "@user" << "tajna" << "" << "Niste odabrali bazu podataka !!!";
+        // Where a database is chosen is said, as for the clinic.
+        QTest::newRow("empty database") << "@user" << "tajna" << ""
+                                        << "Niste odabrali bazu podataka !!!\nBazu izaberite ili upišite u polju „Baza:“ panela za izbor "
+                                           "baze: držite Ctrl i Shift i pritisnite desni taster miša na dugmetu „U redu“.";
         QTest::newRow("no right to the database") << "@refused" << "tajna" << "@db" << "Nemate pravo pristupa nad bazom @db !!!";
         QTest::newRow("apostrophe and semicolon") << "@db_o'brien; x" << "tajna';Password=tajna" << "@db"
                                                   << "Neispravni korisnički podaci ime i/ili lozinka !!!";
@@ -198,6 +219,10 @@ private slots:
         QVERIFY(w->isVisible());
         QCOMPARE(w->result(), int(QDialog::Rejected));
         QCOMPARE(w->focusWidget(), w->mskPassword);
+        // What was typed is selected: the next try replaces it, never adds to it.
+        QCOMPARE(w->mskPassword->selectedText(), w->mskPassword->text());
+        QTest::keyClicks(w->mskPassword, QStringLiteral("x"));
+        QCOMPARE(w->mskPassword->text(), QStringLiteral("x"));
         QVERIFY(!loginConnection);
         // Nothing was written, let alone a password.
         QVERIFY(!office::IniFile(settingsPath()).hasKey("SQL_SERVER", "KORISNIK"));
@@ -209,6 +234,191 @@ private slots:
         QCOMPARE(w->result(), int(QDialog::Accepted));
         QCOMPARE(db::ConnectionString::parse(Globals.ConnectionString).value(QStringLiteral("User ID")), m_user);
         QVERIFY(!fileBytes(settingsPath()).contains("tajna"));
+    }
+
+    // Every reason a login fails is said in its own words.
+    void eachFailureInItsOwnWords_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("wrong password") << "password" << "Neispravni korisnički podaci ime i/ili lozinka !!!";
+        QTest::newRow("no right to the database") << "connect" << "Nemate pravo pristupa nad bazom @db !!!";
+        QTest::newRow("file that is no database") << "notadb" << "Datoteka @folder/Beleske.db nije baza podataka.";
+        QTest::newRow("no such database on the server") << "missing" << "Baza podataka nema_je ne postoji na serveru @server.";
+        QTest::newRow("no right to the tables") << "tables" << "Korisnik @db_citac ima pravo da se poveže sa bazom @db, ali ne i da čita njene tabele.";
+        QTest::newRow("server offers no encryption") << "notls" << "Server 127.0.0.1:@port ne nudi šifrovanu vezu (TLS), a ova radna stanica je zahteva.";
+        QTest::newRow("certificate of another authority") << "certificate" << "Sertifikat servera @server nije potvrđen";
+    }
+
+    void eachFailureInItsOwnWords()
+    {
+        QFETCH(QString, failure);
+        QFETCH(QString, expected);
+        const bool pg = m_db->backend() == db::Backend::PostgreSQL;
+        const QStringList serverOnly{"connect", "missing", "tables", "notls", "certificate"};
+        if (pg == (failure == QLatin1String("notadb")) || (!pg && serverOnly.contains(failure)))
+            return; // a reason of the other backend
+        storeSettings();
+        QString user = m_user;
+        std::unique_ptr<test::FakeServer> plain;
+        if (failure == QLatin1String("connect")) {
+            user = m_refused;
+        } else if (failure == QLatin1String("notadb")) {
+            QFile file(m_db->embeddedFolder() + QStringLiteral("/Beleske.db"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray("Beleške lekara, ne baza.\n").repeated(200));
+            file.close();
+            writeSetting("BAZA", QStringLiteral("Beleske"));
+        } else if (failure == QLatin1String("missing")) {
+            writeSetting("BAZA", QStringLiteral("nema_je"));
+        } else if (failure == QLatin1String("tables")) {
+            user = m_db->name() + QStringLiteral("_citac");
+            m_db->connection().executeScript(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'tajna'; GRANT CONNECT ON DATABASE %2 TO %1")
+                                                 .arg(user, m_db->name()));
+        } else if (failure == QLatin1String("notls")) {
+            plain = std::make_unique<test::FakeServer>(test::FakeServer::Mode::NoTls);
+            writeSetting("SERVER", QStringLiteral("127.0.0.1:%1").arg(plain->port()));
+            writeWardSetting("TLS", QStringLiteral("require"));
+        } else if (failure == QLatin1String("certificate")) {
+            writeWardSetting("TLS_CA", test::postgresFolder() + QStringLiteral("/other-ca.crt"));
+        }
+        auto w = openLogin();
+        const QString message = attempt(*w, user, failure == QLatin1String("password") ? QStringLiteral("pogresna") : QStringLiteral("tajna"));
+        const QString wanted = QString(expected)
+                                   .replace(QStringLiteral("@db"), m_db->name())
+                                   .replace(QStringLiteral("@folder"), QDir::cleanPath(m_db->embeddedFolder()))
+                                   .replace(QStringLiteral("@server"), m_server)
+                                   .replace(QStringLiteral("@port"), QString::number(plain ? plain->port() : 0));
+        QVERIFY2(message.startsWith(wanted), qPrintable(message));
+        if (failure == QLatin1String("missing"))
+            QVERIFY2(message.contains(QStringLiteral("velmora-admin init postgresql://postgres@%1/nema_je").arg(m_server)), qPrintable(message));
+        if (failure == QLatin1String("tables"))
+            QVERIFY2(message.contains(QStringLiteral("velmora-admin adduser")), qPrintable(message));
+        QVERIFY(w->isVisible());
+        QVERIFY(!loginConnection);
+        if (failure == QLatin1String("tables"))
+            m_db->connection().executeScript(QStringLiteral("DROP OWNED BY %1; DROP ROLE %1").arg(user));
+    }
+
+    // The ward's own certificate authority: the server's certificate is verified.
+    void verifiedServerCertificate()
+    {
+        if (m_db->backend() != db::Backend::PostgreSQL)
+            return;
+        storeSettings();
+        writeWardSetting("TLS_CA", test::postgresFolder() + QStringLiteral("/ca.crt"));
+        auto w = openLogin();
+        QCOMPARE(attempt(*w, m_user, QStringLiteral("tajna")), QString());
+        QVERIFY(Globals.ConnectionString.contains(QStringLiteral("SSL Root Cert=") + test::postgresFolder()));
+        QVERIFY(static_cast<db::PgConnection *>(Globals.Connection)->tlsInUse());
+        createDataModules(); // the data modules connect the same way
+        QVERIFY(static_cast<db::PgConnection *>(dmPodaci->acConnect())->tlsInUse());
+    }
+
+    // A database file that may only be read opens for reading, and says so.
+    void readOnlyDatabaseOpensForReading()
+    {
+        if (m_db->backend() != db::Backend::SQLite)
+            return;
+        const QString folder = m_db->embeddedFolder();
+        {
+            const auto c = db::openTarget(QStringLiteral("sqlite:") + folder + QStringLiteral("/Arhiva.db"), true);
+            database::createSchema(*c);
+            database::users::addOrReset(*c, m_user, QStringLiteral("tajna"));
+            login::addFirstClinic(*c, QStringLiteral("Kardiologija"), false);
+        }
+        storeSettings();
+        writeSetting("BAZA", QStringLiteral("Arhiva"));
+        // Others may read the folder and the file, and write the settings beside them.
+        QFile::setPermissions(m_db->programFolder(), QFileDevice::Permissions(0x7777));
+        QFile::setPermissions(folder, QFileDevice::Permissions(0x5555));
+        QFile::setPermissions(folder + QStringLiteral("/Arhiva.db"), QFileDevice::Permissions(0x4444));
+        auto restore = qScopeGuard([&] { QFile::setPermissions(folder, QFileDevice::Permissions(0x7700)); });
+        const test::AsAnotherUser reader;
+        auto w = openLogin();
+        QStringList messages;
+        attempt(*w, m_user, QStringLiteral("tajna"), &messages);
+        QCOMPARE(messages, QStringList{QStringLiteral("Baza Arhiva je otvorena samo za čitanje: podaci mogu da se pregledaju, ali ne i da se menjaju.")});
+        QCOMPARE(w->result(), int(QDialog::Accepted));
+        QCOMPARE(Globals.Connection->selectValue(QStringLiteral("select NAZIV_KLINIKE from KLINIKE")).toString(), QStringLiteral("Kardiologija"));
+        try {
+            Globals.Connection->execute(QStringLiteral("update KLINIKE set NAZIV = N'x'"));
+            QFAIL("a read-only database took a write");
+        } catch (const db::DbError &error) {
+            QVERIFY(error.isReadOnly());
+            QCOMPARE(error.message(), QStringLiteral("Baza Arhiva je otvorena samo za čitanje; izmena nije snimljena."));
+        }
+        loginConnection.reset();
+        Globals.Connection = nullptr;
+    }
+
+    // A clinic and a user named in Cyrillic, which Windows-1250 has no letters
+    // for, are written so that the next login reads them back.
+    void cyrillicNamesSurviveTheSettings()
+    {
+        const QString clinic = QStringLiteral("Клиника за кардиологију");
+        const QString user = m_db->backend() == db::Backend::SQLite ? QStringLiteral("Марко") : m_user;
+        m_db->connection().execute(QStringLiteral("insert into KLINIKE (ID, NAZIV_KLINIKE, POLIKLINIKA) values (3, ?, 1)"), {clinic});
+        if (m_db->backend() == db::Backend::SQLite)
+            database::users::addOrReset(m_db->connection(), user, QStringLiteral("tajna"));
+        storeSettings(clinic);
+        for (int login = 0; login < 2; ++login) {
+            auto w = openLogin();
+            QCOMPARE(w->cbKlinika->currentText(), clinic);
+            QCOMPARE(attempt(*w, login == 0 ? user : w->edName->text(), QStringLiteral("tajna")), QString());
+            QCOMPARE(Globals.ClinicId, 3);
+            QCOMPARE(Globals.UserName, user);
+            loginConnection.reset();
+            Globals.Connection = nullptr;
+        }
+        // Still Windows-1250 on disk: the Cyrillic letters are escapes, never "?".
+        const QByteArray bytes = fileBytes(settingsPath());
+        QVERIFY2(bytes.contains("KLINIKE=&#x41A;&#x43B;"), bytes.constData());
+        QVERIFY(!bytes.contains('?'));
+    }
+
+    // Choosing a database or a clinic from a drop-down, by the mouse or the keys, fills the field.
+    void dropDownsFillTheField_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("mouse");
+        QTest::newRow("database by the mouse") << "cbBaza" << true;
+        QTest::newRow("database by the keys") << "cbBaza" << false;
+        QTest::newRow("clinic by the mouse") << "cbKlinika" << true;
+        QTest::newRow("clinic by the keys") << "cbKlinika" << false;
+    }
+
+    void dropDownsFillTheField()
+    {
+        QFETCH(QString, field);
+        QFETCH(bool, mouse);
+        if (m_db->backend() == db::Backend::SQLite) {
+            QFile::copy(m_db->embeddedFolder() + u'/' + m_db->name() + QStringLiteral(".db"), m_db->embeddedFolder() + QStringLiteral("/Druga.db"));
+        }
+        storeSettings();
+        auto w = openLogin();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QTest::mousePress(w->btnOK, Qt::RightButton, Qt::ControlModifier | Qt::ShiftModifier);
+        auto *box = w->findChild<QComboBox *>(field);
+        const QString wanted = field == QLatin1String("cbBaza") ? m_db->name() : QStringLiteral("Klinika \"Sv. Đorđe's\"");
+        box->setEditText(field == QLatin1String("cbBaza") ? QStringLiteral("x") : QStringLiteral("Kardiologija"));
+        box->setFocus(Qt::TabFocusReason); // entering fills the list
+        QTRY_VERIFY(box->findText(wanted) >= 0);
+        box->showPopup();
+        QAbstractItemView *list = box->view();
+        QTRY_VERIFY(list->isVisible());
+        const QModelIndex item = box->model()->index(box->findText(wanted), 0);
+        if (mouse) {
+            list->scrollTo(item);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(item).center());
+        } else {
+            list->setCurrentIndex(item);
+            QTest::keyClick(list, Qt::Key_Return);
+        }
+        QTRY_VERIFY(!list->isVisible());
+        QTest::qWait(50);
+        QCOMPARE(box->currentText(), wanted);
+        QCOMPARE(box->lineEdit()->text(), wanted);
     }
 
     void clinics_data()
@@ -449,16 +659,21 @@ private slots:
         QVERIFY(Globals.ConnectionString.contains(QStringLiteral("Integrated Security=SSPI")));
         QCOMPARE(office::IniFile(settingsPath()).readString("SQL_SERVER", "KORISNIK", {}), QStringLiteral("Windows NT Autorizacija"));
 
-        // A database the system user cannot reach: the platform's message box.
+        // A database the system user may not use: the platform's message box;
+        // one that does not exist says so.
         auto again = openLogin();
+        if (m_db->backend() == db::Backend::PostgreSQL) {
+            const test::TestDatabase closed(db::Backend::PostgreSQL);
+            again->cbBaza->setEditText(closed.name());
+            QCOMPARE(attempt(*again, QString(), QString()), QStringLiteral("Nemate pravo pristupa nad bazom : %1\nPokušajte ponovo").arg(closed.name()));
+        }
         again->cbBaza->setEditText(QStringLiteral("nema_je"));
         if (m_db->backend() == db::Backend::SQLite) {
             test::onNextModal([](QWidget *d) { test::clickButton(d, QStringLiteral("Ne")); }); // no new database
         }
         const QString message = attempt(*again, QString(), QString());
-        if (m_db->backend() == db::Backend::PostgreSQL) {
-            QCOMPARE(message, QStringLiteral("Nemate pravo pristupa nad bazom : nema_je\nPokušajte ponovo"));
-        }
+        if (m_db->backend() == db::Backend::PostgreSQL)
+            QVERIFY2(message.startsWith(QStringLiteral("Baza podataka nema_je ne postoji na serveru")), qPrintable(message));
         QVERIFY(again->isVisible());
     }
 };

@@ -1,9 +1,13 @@
 #include "database/DemoData.h"
+#include "database/Users.h"
 #include "platform/db/ConnectionString.h"
+#include "platform/db/PgConnection.h"
 #include "support/BackupFixture.h"
 #include "support/TestDatabase.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,16 +22,34 @@ struct Run {
     QString err;
 };
 
-// The tool run with its output into pipes; `merged`: both into one, as `2>&1 | less` has it.
-Run admin(const QStringList &arguments, bool merged = false)
+// The tool run with its output into pipes and `input` as its standard input;
+// `merged`: both outputs into one, as `2>&1 | less` has it.
+Run admin(const QStringList &arguments, const QByteArray &input = QByteArray(), bool merged = false)
 {
     QProcess process;
     if (merged)
         process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(QStringLiteral(VELMORA_ADMIN_PATH), arguments);
+    process.write(input);
+    process.closeWriteChannel();
     process.waitForFinished(120000);
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
             merged ? QString() : QString::fromUtf8(process.readAllStandardError())};
+}
+
+QString adminConninfo(const QString &database = QStringLiteral("postgres"))
+{
+    return QStringLiteral("host=%1 port=%2 user=postgres dbname=%3").arg(test::postgresHost()).arg(test::postgresPort()).arg(database);
+}
+
+// The server's log from a position on.
+QByteArray serverLogFrom(qint64 position)
+{
+    QFile log(test::postgresFolder() + QStringLiteral("/server.log"));
+    if (!log.open(QIODevice::ReadOnly))
+        return QByteArray();
+    log.seek(position);
+    return log.readAll();
 }
 
 } // namespace
@@ -134,7 +156,7 @@ private slots:
         QTemporaryDir dir;
         const Run run = admin({QStringLiteral("demo"), QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("nova.db")),
                                QStringLiteral("--patients"), QStringLiteral("1000")},
-                              true);
+                              QByteArray(), true);
         QVERIFY2(run.exitCode == 0, qPrintable(run.out));
         QVERIFY2(!run.out.contains(u'\r') && !run.out.contains(u'\033'), qPrintable(run.out));
         const QStringList lines = run.out.split(u'\n');
@@ -153,6 +175,151 @@ private slots:
                                QStringLiteral("--patients"), QStringLiteral("3")});
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QVERIFY(run.out.contains(QStringLiteral("3 patients")));
+    }
+
+    // adduser gives the server only a SCRAM verifier computed here: no
+    // statement the server sees (and logs, with its parameters) holds the
+    // password. The password is taken as the login takes it: without spaces
+    // at either end, nor the line end of a pipe.
+    void addUserSendsNoPassword()
+    {
+        test::TestDatabase database(test::currentBackend());
+        const bool pg = test::currentBackend() == db::Backend::PostgreSQL;
+        const QString name = pg ? database.name() + QStringLiteral("_ana") : QStringLiteral("ana");
+        const QString password = QStringLiteral("Tajna lozinka 42!");
+        qint64 logStart = 0;
+        if (pg) {
+            database.connection().executeScript(QStringLiteral("ALTER DATABASE %1 SET log_statement = 'all'").arg(database.name()));
+            logStart = QFileInfo(test::postgresFolder() + QStringLiteral("/server.log")).size();
+        }
+        const Run run = admin({QStringLiteral("adduser"), database.target(), name}, "  " + password.toUtf8() + "  \r\n");
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY2(run.err.contains(QStringLiteral("spaces at either end of the password were dropped")), qPrintable(run.err));
+        if (!pg) {
+            QVERIFY(database::users::verify(database.connection(), name, password));
+            return;
+        }
+        const QString verifier = database.connection().selectValue(QStringLiteral("select rolpassword from pg_authid where rolname = ?"), {name}).toString();
+        QVERIFY2(verifier.startsWith(QStringLiteral("SCRAM-SHA-256$4096:")), qPrintable(verifier));
+        const QByteArray log = serverLogFrom(logStart);
+        QVERIFY2(log.contains(verifier.toUtf8()), "the statements were not logged"); // what the server saw is in the log
+        QVERIFY(!log.contains("Tajna"));
+        // The login's password opens the role.
+        db::PgConnection asUser(QStringLiteral("host=%1 port=%2 dbname=%3 user=%4 password='%5'")
+                                    .arg(test::postgresHost())
+                                    .arg(test::postgresPort())
+                                    .arg(database.name(), name, password));
+        QCOMPARE(asUser.selectValue(QStringLiteral("select count(*) from KLINIKE")).toInt(), 0);
+        database.connection().executeScript(QStringLiteral("ALTER DATABASE %1 RESET log_statement").arg(database.name()));
+    }
+
+    // A superuser's password, or that of a role that is no user of the
+    // database, is changed only on request; a name the server would cut is refused.
+    void addUserRefusesOthersRoles()
+    {
+        if (test::currentBackend() != db::Backend::PostgreSQL)
+            return; // the embedded backend has only its own users
+        test::TestDatabase database(db::Backend::PostgreSQL);
+        db::Connection &c = database.connection();
+        const auto passwordOf = [&](const QString &role) {
+            return c.selectValue(QStringLiteral("select rolpassword from pg_authid where rolname = ?"), {role});
+        };
+        Run run = admin({QStringLiteral("adduser"), database.target(), QStringLiteral("postgres")}, "nova\n");
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("superuser")), qPrintable(run.err));
+        QVERIFY(!passwordOf(QStringLiteral("postgres")).isValid()); // still without one
+
+        const QString other = database.name() + QStringLiteral("_drugi");
+        c.executeScript(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'stara'").arg(other));
+        const QVariant before = passwordOf(other);
+        run = admin({QStringLiteral("adduser"), database.target(), other}, "nova\n");
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("nije korisnik programa")), qPrintable(run.err));
+        QCOMPARE(passwordOf(other), before);
+        run = admin({QStringLiteral("adduser"), database.target(), other, QStringLiteral("--force")}, "nova\n");
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY(passwordOf(other) != before);
+        // Now a user of the program: a new password needs no request.
+        QCOMPARE(admin({QStringLiteral("adduser"), database.target(), other}, "novija\n").exitCode, 0);
+
+        const QString tooLong = database.name() + QStringLiteral("_") + QString(64, u'ž');
+        run = admin({QStringLiteral("adduser"), database.target(), tooLong}, "nova\n");
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("duže od 63 bajtova")), qPrintable(run.err));
+        QCOMPARE(c.selectValue(QStringLiteral("select count(*) from pg_roles where rolname like ?"), {database.name() + QStringLiteral("\\_ž%")}).toInt(), 0);
+        c.executeScript(QStringLiteral("DROP OWNED BY %1; DROP ROLE %1").arg(other));
+    }
+
+    // The rights sit on the database's group role: nobody else may connect,
+    // the users change every table but the administrator's backup settings,
+    // and a table made later reaches them too.
+    void rightsSitOnAGroup()
+    {
+        if (test::currentBackend() != db::Backend::PostgreSQL)
+            return; // whoever may open an embedded file may use it
+        test::TestDatabase database(db::Backend::PostgreSQL, false);
+        Run run = admin({QStringLiteral("init"), database.target()});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        db::Connection &c = database.connection();
+        const QString stranger = database.name() + QStringLiteral("_stranac");
+        const QString user = database.name() + QStringLiteral("_lekar");
+        c.executeScript(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'tajna'").arg(stranger));
+        run = admin({QStringLiteral("adduser"), database.target(), user}, "tajna\n");
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        const auto may = [&](const QString &role, const QString &what) {
+            return c.selectValue(QStringLiteral("select has_database_privilege(?, ?, ?)"), {role, database.name(), what}).toLongLong() != 0;
+        };
+        QVERIFY(!may(stranger, QStringLiteral("CONNECT")));
+        QVERIFY(may(user, QStringLiteral("CONNECT")));
+        QCOMPARE(c.selectValue(QStringLiteral("select pg_has_role(?, ?, 'MEMBER')"), {user, database::users::groupRole(c)}).toLongLong(), 1);
+
+        // A table of a later version, made by the tables' owner after the user.
+        c.executeScript(QStringLiteral("CREATE TABLE NOVA_TABELA (ID integer PRIMARY KEY)"));
+        db::PgConnection asUser(QStringLiteral("host=%1 port=%2 dbname=%3 user=%4 password=tajna")
+                                    .arg(test::postgresHost())
+                                    .arg(test::postgresPort())
+                                    .arg(database.name(), user));
+        QCOMPARE(asUser.execute(QStringLiteral("insert into GRAD (ID, MESTO) values (1, N'Beograd')")), 1);
+        QCOMPARE(asUser.execute(QStringLiteral("insert into NOVA_TABELA (ID) values (1)")), 1);
+        QCOMPARE(asUser.selectValue(QStringLiteral("select count(*) from _regi")).toInt(), 1);
+        for (const QString &change : {QStringLiteral("update _regi set Bekap = '/tmp/tudje'"), QStringLiteral("delete from _regi"),
+                                      QStringLiteral("insert into _regi (Bekap) values ('/tmp')")}) {
+            try {
+                asUser.execute(change);
+                QFAIL(qPrintable(QStringLiteral("a user changed _regi: ") + change));
+            } catch (const db::DbError &error) {
+                QVERIFY2(error.isPermissionDenied(), qPrintable(error.message()));
+            }
+        }
+        try {
+            db::PgConnection asStranger(QStringLiteral("host=%1 port=%2 dbname=%3 user=%4 password=tajna")
+                                            .arg(test::postgresHost())
+                                            .arg(test::postgresPort())
+                                            .arg(database.name(), stranger));
+            QFAIL("a role without the right connected");
+        } catch (const db::DbError &error) {
+            QVERIFY2(error.isPermissionDenied(), qPrintable(error.message()));
+        }
+        c.executeScript(QStringLiteral("DROP OWNED BY %1; DROP ROLE %1; DROP OWNED BY %2; DROP ROLE %2").arg(stranger, user));
+    }
+
+    // init on a server database that does not exist makes it first.
+    void initMakesAMissingDatabase()
+    {
+        if (test::currentBackend() != db::Backend::PostgreSQL)
+            return; // an embedded database is a file, made on its own
+        const QString name = QStringLiteral("vt_admin_nova_%1").arg(QCoreApplication::applicationPid());
+        const QString target = QStringLiteral("postgresql://postgres@%1:%2/%3").arg(test::postgresHost()).arg(test::postgresPort()).arg(name);
+        db::PgConnection maintenance(adminConninfo());
+        const Run run = admin({QStringLiteral("init"), target});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY2(run.out.startsWith(QStringLiteral("Created the database %1.\n").arg(name)), qPrintable(run.out));
+        {
+            db::PgConnection made(adminConninfo(name));
+            QVERIFY(made.tables().contains(QStringLiteral("pacijent")));
+        }
+        maintenance.executeScript(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(name));
+        maintenance.executeScript(QStringLiteral("DROP ROLE IF EXISTS velmora_%1").arg(name));
     }
 
     // The backup of F9 without a window, and its way back.

@@ -228,9 +228,10 @@ private slots:
         database::fillDemoData(source.connection(), 3);
         const QString role = source.name() + QStringLiteral("_lekar");
         const QString password = QStringLiteral("ta:jna\\lo'zinka");
+        // A backup operator: may connect (no role may by default) and read.
         source.connection().executeScript(QStringLiteral("DROP ROLE IF EXISTS %1; CREATE ROLE %1 LOGIN PASSWORD %2; "
-                                                         "GRANT SELECT ON ALL TABLES IN SCHEMA public TO %1")
-                                              .arg(role, u'\'' + QString(password).replace(u'\'', QStringLiteral("''")) + u'\''));
+                                                         "GRANT CONNECT ON DATABASE %3 TO %1; GRANT SELECT ON ALL TABLES IN SCHEMA public TO %1")
+                                              .arg(role, u'\'' + QString(password).replace(u'\'', QStringLiteral("''")) + u'\'', source.name()));
         {
             db::PgConnection asUser(QStringLiteral("host=%1 port=%2 dbname=%3 user=%4 password=%5")
                                         .arg(test::postgresHost())

@@ -11,6 +11,7 @@
 #include "support/TestMain.h"
 
 #include <QAbstractItemModelTester>
+#include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QElapsedTimer>
@@ -337,6 +338,159 @@ private slots:
         clickTitle(grid, 0);
         QTest::keyClicks(grid->edPretraga, QStringLiteral("1 OR 1=1"));
         QCOMPARE(grid->dataset()->recordCount(), 0);
+    }
+
+    // What is typed in filter mode is a number only as the filter reads one,
+    // and a text's wildcards are its own letters: no value is an error.
+    void typedFilterValues_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QList<int>>("ids");
+        QTest::addColumn<QString>("expression");
+        const QString none = QStringLiteral("ID IS NULL AND ID IS NOT NULL");
+        QTest::newRow("whole number") << 0 << "5" << QList<int>{5} << "ID=5";
+        QTest::newRow("exponent 9e3") << 0 << "9e3" << QList<int>{} << none;
+        QTest::newRow("exponent 1e5") << 0 << "1e5" << QList<int>{} << none;
+        QTest::newRow("inf") << 0 << "inf" << QList<int>{} << none;
+        QTest::newRow("nan") << 0 << "nan" << QList<int>{} << none;
+        QTest::newRow("plus sign") << 0 << "+5" << QList<int>{} << none;
+        QTest::newRow("decimal comma is no ID") << 0 << "1,5" << QList<int>{} << "ID=1.5";
+        QTest::newRow("beyond 64 bits") << 0 << "99999999999999999999" << QList<int>{} << "ID=99999999999999999999";
+        QTest::newRow("percent is a letter") << 1 << "%" << QList<int>{} << "MESTO LIKE '[%]%'";
+        QTest::newRow("underscore is a letter") << 1 << "B_" << QList<int>{} << "MESTO LIKE 'B[_]%'";
+        QTest::newRow("star is a letter") << 1 << "*" << QList<int>{} << "MESTO LIKE '[*]%'";
+        QTest::newRow("bracket is a letter") << 1 << "[B" << QList<int>{} << "MESTO LIKE '[[]B%'";
+        QTest::newRow("plain text") << 1 << "be" << QList<int>{1, 3, 5} << "MESTO LIKE 'be%'";
+    }
+
+    void typedFilterValues()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, typed);
+        QFETCH(QList<int>, ids);
+        QFETCH(QString, expression);
+        auto w = show(places());
+        TfrmGrid *grid = w->frmMain;
+        clickTitle(grid, column);
+        w->aPostaviFilter->trigger();
+        QStringList messages;
+        {
+            const test::MessageRecorder recorder(messages);
+            QTest::keyClicks(grid->edPretraga, typed);
+        }
+        QCOMPARE(messages, QStringList());
+        QCOMPARE(grid->FilterText, expression);
+        QList<int> shown;
+        for (int i = 0; i < grid->dataset()->recordCount(); ++i)
+            shown << grid->dataset()->valueAt(i, 0).toInt();
+        std::sort(shown.begin(), shown.end());
+        QCOMPARE(shown, ids);
+        // "Osvežavanje" keeps the list as it is.
+        w->aRefresh->trigger();
+        QCOMPARE(grid->dataset()->recordCount(), int(ids.size()));
+    }
+
+    // A filter that cannot be applied leaves the one in force, and the list open.
+    void failedFilterLeavesTheListOpen()
+    {
+        auto w = show(places());
+        TfrmGrid *grid = w->frmMain;
+        clickTitle(grid, 1);
+        w->aPostaviFilter->trigger();
+        QTest::keyClicks(grid->edPretraga, QStringLiteral("Bel"));
+        QCOMPARE(grid->dataset()->recordCount(), 1);
+        QStringList reports;
+        {
+            const test::MessageRecorder recorder(reports);
+            grid->FilterText = QStringLiteral("MESTO LIKE"); // one the dataset cannot read
+            grid->aPostaviFilter->trigger();
+        }
+        QCOMPARE(reports.size(), 1);
+        QVERIFY2(reports.first().contains(QStringLiteral("Filter se ne može primeniti")), qPrintable(reports.first()));
+        QCOMPARE(grid->dataset()->recordCount(), 1);
+        QCOMPARE(grid->dataset()->filter(), QStringLiteral("MESTO LIKE 'Bel%'"));
+        w->aRefresh->trigger();
+        QVERIFY(grid->dataset()->active());
+        QCOMPARE(grid->dataset()->recordCount(), 1);
+        w->aSkiniFilter->trigger();
+        QCOMPARE(grid->dataset()->recordCount(), kPlaces.size());
+    }
+
+    // Searching a number column that is no flag: a word finds nothing.
+    void wordsFindNoNumber()
+    {
+        auto w = show(places());
+        TfrmGrid *grid = w->frmMain;
+        clickTitle(grid, 0);
+        QVERIFY(grid->dataset()->locate(QStringLiteral("ID"), {4}, 0));
+        QTest::keyClicks(grid->edPretraga, QStringLiteral("da"));
+        QVERIFY(!grid->Found);
+        QCOMPARE(currentId(grid->dataset()), 4);
+    }
+
+    // Another workstation changed the row first: F5 in the dialog takes its
+    // row, keeps this user's changes on top, shows both values where they
+    // touch one field, and the save goes through.
+    void refusedSaveIsTakenOver()
+    {
+        auto w = show(places());
+        TfrmGrid *grid = w->frmMain;
+        QVERIFY(grid->dataset()->locate(QStringLiteral("ID"), {2}, 0));
+        auto other = m_db->openAnother();
+        QStringList messages;
+        test::onNextModal([&](QWidget *dialog) {
+            auto *d = qobject_cast<SampleDialog *>(dialog);
+            TDBEdit *place = editor(d, QStringLiteral("MESTO"));
+            place->selectAll();
+            QTest::keyClicks(place, QStringLiteral("Petrovaradin"));
+            other->execute(QStringLiteral("update GRAD set MESTO = N'Novi Sad 2', POZIVNI_BROJ = '021' where ID = 2"));
+            const test::MessageRecorder handler(messages);
+            QVERIFY(!d->btnPreuzmi->isVisible());
+            d->btnOk->click(); // refused
+            QCOMPARE(messages.size(), 1);
+            QVERIFY(d->isVisible());
+            QVERIFY(d->btnPreuzmi->isVisible());
+            QCOMPARE(place->text(), QStringLiteral("Petrovaradin"));
+            d->activateWindow(); // back from the message, as a window manager does
+            QVERIFY(QTest::qWaitForWindowActive(d));
+            QTest::keyClick(d, Qt::Key_F5);
+            QCOMPARE(messages.size(), 2);
+            QCOMPARE(place->text(), QStringLiteral("Petrovaradin"));
+            QCOMPARE(editor(d, QStringLiteral("POZIVNI_BROJ"))->text(), QStringLiteral("021"));
+            QVERIFY2(place->toolTip().contains(QStringLiteral("Novi Sad 2")), qPrintable(place->toolTip()));
+            d->btnOk->click(); // saved
+            QCOMPARE(messages.size(), 2);
+        });
+        QTest::keyClick(grid->dbGrid, Qt::Key_Return);
+        QVERIFY2(messages.value(0).contains(QStringLiteral("F5")), qPrintable(messages.value(0)));
+        QVERIFY2(messages.value(1).contains(QStringLiteral("MESTO: druga radna stanica „Novi Sad 2“, vi „Petrovaradin“")), qPrintable(messages.value(1)));
+        QCOMPARE(other->selectRows(QStringLiteral("select MESTO, POZIVNI_BROJ from GRAD where ID = 2")).first(),
+                 (QVariantList{QStringLiteral("Petrovaradin"), QStringLiteral("021")}));
+        QCOMPARE(grid->dataset()->displayTextAt(grid->dataset()->currentPosition(), 1), QStringLiteral("Petrovaradin"));
+    }
+
+    // An editor that cuts pasted text at its column's length says so; typing
+    // at the end of the room is refused quietly, as always.
+    void pastedTextCutIsTold()
+    {
+        auto w = show(places());
+        QStringList messages;
+        test::onNextModal([&](QWidget *dialog) {
+            TDBEdit *place = editor(dialog, QStringLiteral("MESTO"));
+            const test::MessageRecorder handler(messages);
+            QApplication::clipboard()->setText(QString(300, u'ž'));
+            place->setFocus();
+            QTest::keyClick(place, Qt::Key_V, Qt::ControlModifier);
+            QTRY_COMPARE(messages.size(), 1);
+            QCOMPARE(place->text().size(), 255);
+            QTest::keyClicks(place, QStringLiteral("x"));
+            QTest::qWait(50);
+            QCOMPARE(messages.size(), 1);
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        w->aInsert->trigger();
+        QCOMPARE(messages, QStringList{TDBEdit::cutMessage(255)});
     }
 
     void insertEditDeleteRefresh()

@@ -95,7 +95,14 @@ private slots:
         QTest::addColumn<QVariant>("input");
         QTest::addColumn<QVariant>("stored");
         QTest::newRow("number text") << int(db::ColumnType::Integer) << QVariant("42") << QVariant(qint64(42));
-        QTest::newRow("flag word") << int(db::ColumnType::Integer) << QVariant("Da") << QVariant(qint64(1));
+        // A number column takes no words: a flag's "Da" is read by the dataset through its field.
+        QTest::newRow("word in a number column") << int(db::ColumnType::Integer) << QVariant("Da") << QVariant();
+        QTest::newRow("server's yes/no") << int(db::ColumnType::Boolean) << QVariant("true") << QVariant(true);
+        QTest::newRow("fraction is no whole number") << int(db::ColumnType::Integer) << QVariant("1,5") << QVariant();
+        QTest::newRow("zero fraction is whole") << int(db::ColumnType::Integer) << QVariant("2,0") << QVariant(qint64(2));
+        QTest::newRow("real with a fraction") << int(db::ColumnType::Integer) << QVariant(1.5) << QVariant();
+        QTest::newRow("beyond 64 bits") << int(db::ColumnType::Integer) << QVariant("99999999999999999999") << QVariant();
+        QTest::newRow("real beyond 64 bits") << int(db::ColumnType::Integer) << QVariant(1e19) << QVariant();
         QTest::newRow("not a number") << int(db::ColumnType::Integer) << QVariant("4x") << QVariant();
         QTest::newRow("decimal comma") << int(db::ColumnType::Float) << QVariant("1.234,5") << QVariant(1234.5);
         QTest::newRow("program date") << int(db::ColumnType::DateTime) << QVariant("15.03.2007")

@@ -192,10 +192,63 @@ private slots:
         QCOMPARE(other->selectValue(QStringLiteral("select MESTO from GRAD where ID = 4")).toString(), QStringLiteral("Cerovac Donji"));
         d.cancel();
 
+        // The other workstation's row taken over, with this side's changes on top.
+        d.edit();
+        d.fieldByName(QStringLiteral("MESTO"))->setValue(QStringLiteral("Cerovac Srednji"));
+        d.fieldByName(QStringLiteral("POSTANSKI_BROJ"))->setValue(QStringLiteral("15000"));
+        other->execute(QStringLiteral("update GRAD set MESTO = N'Cerovac Novi', POZIVNI_BROJ = '015' where ID = 4"));
+        QVERIFY_THROWS_EXCEPTION(db::DbError, d.post());
+        const QList<int> both = d.takeStoredRow();
+        const int mesto = d.fieldByName(QStringLiteral("MESTO"))->column();
+        QCOMPARE(both, QList<int>{mesto}); // both changed the place, to different names
+        QCOMPARE(d.originalValue(mesto).toString(), QStringLiteral("Cerovac Novi"));
+        QCOMPARE(d.fieldByName(QStringLiteral("MESTO"))->asString(), QStringLiteral("Cerovac Srednji"));
+        QCOMPARE(d.fieldByName(QStringLiteral("POZIVNI_BROJ"))->asString(), QStringLiteral("015"));
+        d.post();
+        QCOMPARE(other->selectRows(QStringLiteral("select MESTO, POSTANSKI_BROJ, POZIVNI_BROJ from GRAD where ID = 4")).first(),
+                 (QVariantList{QStringLiteral("Cerovac Srednji"), QStringLiteral("15000"), QStringLiteral("015")}));
+
         // It removes the row: the delete finds nothing and says so; the row stays in the list.
         other->execute(QStringLiteral("delete from GRAD where ID = 4"));
         QVERIFY_THROWS_EXCEPTION(db::DbError, d.deleteRecord());
         QCOMPARE(d.recordCount(), kPlaces.size());
+        // Nor can a removed row be taken over.
+        d.edit();
+        try {
+            d.takeStoredRow();
+            QFAIL("a removed row was taken over");
+        } catch (const db::DbError &error) {
+            QVERIFY(error.isRowChangedElsewhere());
+        }
+        d.cancel();
+    }
+
+    // Text longer than its column is refused before it is sent, on both
+    // backends (the embedded database would keep any length).
+    void overlongTextIsRefused()
+    {
+        Dataset &d = *m_grad;
+        QVERIFY(d.locate(QStringLiteral("ID"), {2}, 0));
+        d.edit();
+        d.fieldByName(QStringLiteral("MESTO"))->setValue(QString(100000, u'ž'));
+        try {
+            d.post();
+            QFAIL("100,000 characters went into a column of 255");
+        } catch (const data::DatasetError &error) {
+            QCOMPARE(error.message().toUpper(), QStringLiteral("Polje „MESTO“ prima najviše 255 znakova, a uneto je 100000. Podatak nije snimljen.").toUpper());
+        }
+        QCOMPARE(d.state(), DatasetState::Edit);
+        QCOMPARE(m_db->connection().selectValue(QStringLiteral("select MESTO from GRAD where ID = 2")).toString(), QStringLiteral("Čačak"));
+        // 255 characters of two bytes each fit: the length is in characters.
+        d.fieldByName(QStringLiteral("MESTO"))->setValue(QString(255, u'ž'));
+        d.post();
+        QCOMPARE(m_db->connection().selectValue(QStringLiteral("select MESTO from GRAD where ID = 2")).toString(), QString(255, u'ž'));
+        d.append();
+        d.fieldByName(QStringLiteral("ID"))->setValue(60);
+        d.fieldByName(QStringLiteral("POZIVNI_BROJ"))->setValue(QString(256, u'1'));
+        QVERIFY_THROWS_EXCEPTION(data::DatasetError, d.post());
+        QCOMPARE(m_db->connection().selectValue(QStringLiteral("select count(*) from GRAD where ID = 60")).toInt(), 0);
+        d.cancel();
     }
 
     void updateAndDeleteFindTheRowByItsKey()
@@ -345,6 +398,16 @@ private slots:
         QTest::newRow("null") << "MESTO IS NULL" << QStringList{"9"};
         QTest::newRow("wildcards") << "MESTO LIKE '_a_a%'" << QStringList{"1", "2", "7"};
         QTest::newRow("number typed as text") << "ID = 'x'" << QStringList{};
+        // A whole-number column against a fraction or a number beyond 64 bits compares by value.
+        QTest::newRow("fraction matches no whole number") << "ID=1.5" << QStringList{};
+        QTest::newRow("decimal comma") << "ID=1,5" << QStringList{};
+        QTest::newRow("fraction as a bound") << "ID<2.5" << QStringList{"1", "2"};
+        QTest::newRow("beyond 64 bits") << "ID=99999999999999999999" << QStringList{};
+        QTest::newRow("below a number beyond 64 bits") << "ID<99999999999999999999 AND ID>10" << QStringList{"11"};
+        QTest::newRow("negative") << "ID>-1 AND ID<2" << QStringList{"1"};
+        // A wildcard in brackets is the character itself.
+        QTest::newRow("bracketed underscore") << "MESTO LIKE '_a[_]a%'" << QStringList{};
+        QTest::newRow("bracketed percent") << "MESTO LIKE '%[%]%'" << QStringList{};
     }
 
     void filter()
@@ -368,6 +431,18 @@ private slots:
         QTest::newRow("unknown field") << "NEMA = 1";
         QTest::newRow("no operator") << "MESTO 'x'";
         QTest::newRow("open parenthesis") << "(ID = 1";
+        // Only digits with one decimal point or comma are a number.
+        QTest::newRow("exponent") << "ID=9e3";
+        QTest::newRow("exponent with a sign") << "ID=1e+5";
+        QTest::newRow("infinity") << "ID=inf";
+        QTest::newRow("not a number") << "ID=nan";
+        QTest::newRow("plus sign") << "ID=+5";
+        QTest::newRow("two points") << "ID=1.2.3";
+        QTest::newRow("beyond the floating point") << QString("ID=") + QString(400, u'9');
+        // Nesting and length are bounded, so no filter can exhaust the stack.
+        QTest::newRow("deep parentheses") << QString(100, u'(') + "ID=1" + QString(100, u')');
+        QTest::newRow("deep NOT") << QString("NOT ").repeated(100) + "ID=1";
+        QTest::newRow("too many terms") << QString("ID=1 OR ").repeated(300) + "ID=2";
     }
 
     void badFilterIsRefused()
@@ -377,6 +452,24 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(data::DatasetError, m_grad->setFiltered(true));
         QVERIFY(!m_grad->filtered());
         QCOMPARE(m_grad->recordCount(), kPlaces.size());
+
+        // With a filter in force, one that cannot be read leaves it, also across a requery.
+        m_grad->setFilter(QStringLiteral("ID<3"));
+        m_grad->setFiltered(true);
+        QVERIFY_THROWS_EXCEPTION(data::DatasetError, m_grad->setFilter(filter));
+        QCOMPARE(m_grad->filter(), QStringLiteral("ID<3"));
+        QCOMPARE(column(*m_grad, QStringLiteral("ID")), (QStringList{"1", "2"}));
+        m_grad->requery();
+        QVERIFY(m_grad->active());
+        QCOMPARE(column(*m_grad, QStringLiteral("ID")), (QStringList{"1", "2"}));
+    }
+
+    // Nesting and length up to the bounds are read.
+    void filterBounds()
+    {
+        m_grad->setFilter(QString(60, u'(') + QStringLiteral("ID=1") + QString(60, u')') + QStringLiteral(" OR ID=2").repeated(200));
+        m_grad->setFiltered(true);
+        QCOMPARE(column(*m_grad, QStringLiteral("ID")), (QStringList{"1", "2"}));
     }
 
     void locate_data()
@@ -397,6 +490,10 @@ private slots:
         QTest::newRow("NULL") << "MESTO" << QVariantList{QVariant()} << 0 << 9;
         QTest::newRow("two fields") << "MESTO;POSTANSKI_BROJ" << QVariantList{"žab", "11006"} << both << 7;
         QTest::newRow("not found") << "MESTO" << QVariantList{"Kikinda"} << both << -1;
+        // A number column that is no flag takes no words, and a fraction finds no whole number.
+        QTest::newRow("a word in the ID") << "ID" << QVariantList{"da"} << 0 << -1;
+        QTest::newRow("a fraction in the ID") << "ID" << QVariantList{"1,5"} << 0 << -1;
+        QTest::newRow("a real fraction in the ID") << "ID" << QVariantList{1.5} << 0 << -1;
     }
 
     void locate()
@@ -475,6 +572,9 @@ private slots:
         QCOMPARE(doctors.fieldByName(QStringLiteral("NACELNIK_ODELJENJA"))->displayText(), QStringLiteral("Ne"));
         QCOMPARE(doctors.fieldByName(QStringLiteral("UPRAVNIK_KLINIKE"))->displayLabel(), QStringLiteral("UPRAVNIK KLINIKE"));
         QVERIFY(doctors.fieldByName(QStringLiteral("DIREKTOR_KLINIKE"))->asBoolean());
+        // A flag shown as Da/Ne is found by its words; the key column is not.
+        QVERIFY(doctors.locate(QStringLiteral("DIREKTOR_KLINIKE"), {QStringLiteral("da")}, 0));
+        QVERIFY(!doctors.locate(QStringLiteral("ID"), {QStringLiteral("da")}, 0));
 
         Dataset visits(QStringLiteral("adsPoseta"));
         visits.setConnection(&c);

@@ -1,11 +1,19 @@
 #include "platform/db/ConnectionString.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Transaction.h"
+#include "platform/db/PgConnection.h"
+#include "platform/db/ServerWait.h"
+#include "support/FakeServer.h"
 #include "support/TestDatabase.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTest>
+
+#include <csignal>
+#include <thread>
 
 using namespace velmora;
 using db::Backend;
@@ -15,6 +23,63 @@ namespace {
 int openFileDescriptors()
 {
     return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
+}
+
+QString serverString(const QString &host, int port, const QString &more = QString())
+{
+    return QStringLiteral("Provider=VelmoraPG;Persist Security Info=False;User ID=postgres;Initial Catalog=postgres;Data Source=%1:%2")
+               .arg(host)
+               .arg(port)
+           + more;
+}
+
+// What the window layer does while a connection waits, recorded; the answers
+// to the question are given in advance.
+struct RecordingWait : db::ServerWait {
+    QList<bool> answers;
+    QList<qint64> askedAt;
+    int begun = 0;
+    int ended = 0;
+    int pendings = 0;
+    QElapsedTimer clock;
+    RecordingWait() { clock.start(); }
+    void begin() override { ++begun; }
+    void pending() override { ++pendings; }
+    void end() override { ++ended; }
+    bool keepWaiting(const QString &, int) override
+    {
+        askedAt << clock.elapsed();
+        return !answers.isEmpty() && answers.takeFirst();
+    }
+};
+
+// Installs a ServerWait and limits for one test.
+struct WaitScope {
+    WaitScope(db::ServerWait *wait, db::WaitLimits limits)
+    {
+        db::setServerWait(wait);
+        db::setWaitLimits(limits);
+    }
+    ~WaitScope()
+    {
+        db::setServerWait(nullptr);
+        db::setWaitLimits({});
+    }
+};
+
+qint64 backendPid(db::Connection &c)
+{
+    return c.selectValue(QStringLiteral("select pg_backend_pid()")).toLongLong();
+}
+
+// Ends a connection's server process from another connection, as a server going down does.
+void terminateLater(qint64 pid, int afterMs)
+{
+    std::thread([pid, afterMs] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
+        db::PgConnection admin(QStringLiteral("host=%1 port=%2 user=postgres dbname=postgres").arg(test::postgresHost()).arg(test::postgresPort()));
+        admin.selectNative(QStringLiteral("select pg_terminate_backend($1::int)"), {pid});
+    }).detach();
 }
 
 } // namespace
@@ -251,13 +316,206 @@ private slots:
         QCOMPARE(cs.toString(), QStringLiteral("Provider=VelmoraPG;Persist Security Info=False;User ID=ana;Password=\"a;b\"\"c\";"
                                                "Initial Catalog=odeljenje;Data Source=srv:5433"));
         QCOMPARE(cs.toLibpq(), QStringLiteral("host='srv' port='5433' user='ana' password='a;b\"c' dbname='odeljenje' "
-                                              "connect_timeout='10' application_name='Velmora'"));
+                                              "sslmode='require' application_name='Velmora'"));
         QVERIFY(db::ConnectionString::isEmbeddedServer(QStringLiteral("(LOCAL)")));
         QVERIFY(!db::ConnectionString::isEmbeddedServer(QStringLiteral("localhost")));
         QCOMPARE(db::libpqQuote(QStringLiteral("o'k\\")), QStringLiteral("'o\\'k\\\\'"));
         // An embedded database is a file of the data folder; its name never leaves it.
         QVERIFY_THROWS_EXCEPTION(db::DbError, db::openConnection(QStringLiteral("Provider=VelmoraSQLite;Initial Catalog=../x;Data Source=."), QStringLiteral("/tmp")));
         QVERIFY_THROWS_EXCEPTION(db::DbError, db::openConnection(QStringLiteral("Provider=VelmoraSQLite;Initial Catalog=nema;Data Source=."), QStringLiteral("/tmp")));
+    }
+
+    void encryptionByDefault_data()
+    {
+        QTest::addColumn<QString>("parts");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("another computer: required") << "Data Source=db.bolnica.rs" << "sslmode='require'";
+        QTest::newRow("with a port") << "Data Source=10.1.2.3:5433" << "sslmode='require'";
+        QTest::newRow("this computer: preferred") << "Data Source=127.0.0.1:5432" << "sslmode='prefer'";
+        QTest::newRow("localhost") << "Data Source=localhost" << "sslmode='prefer'";
+        QTest::newRow("socket folder") << "Data Source=/run/postgresql:5432" << "sslmode='prefer'";
+        QTest::newRow("the ward's authority: verified") << "Data Source=db.bolnica.rs;SSL Root Cert=/etc/velmora/ca.crt"
+                                                        << "sslmode='verify-full' sslrootcert='/etc/velmora/ca.crt'";
+        QTest::newRow("mode set") << "Data Source=db.bolnica.rs;SSL Mode=verify-ca;SSL Root Cert=/etc/ca.crt"
+                                  << "sslmode='verify-ca' sslrootcert='/etc/ca.crt'";
+        QTest::newRow("switched off") << "Data Source=db.bolnica.rs;SSL Mode=disable" << "sslmode='disable'";
+    }
+
+    void encryptionByDefault()
+    {
+        QFETCH(QString, parts);
+        QFETCH(QString, expected);
+        const QString libpq = db::ConnectionString::parse(QStringLiteral("Provider=VelmoraPG;User ID=ana;") + parts).toLibpq();
+        QVERIFY2(libpq.contains(u' ' + expected + QStringLiteral(" application_name")), qPrintable(libpq));
+    }
+
+    // The test server speaks TLS with a certificate of its own authority.
+    void encryptedAndVerified()
+    {
+        if (test::currentBackend() != Backend::PostgreSQL)
+            return;
+        const QString folder = test::postgresFolder();
+        const auto open = [&](const QString &host, int port, const QString &more) {
+            return db::openConnection(serverString(host, port, more), QString());
+        };
+        for (const QString &host : {test::postgresHost(), QStringLiteral("localhost")}) {
+            auto c = open(host, test::postgresPort(), QStringLiteral(";SSL Root Cert=") + folder + QStringLiteral("/ca.crt"));
+            QVERIFY(static_cast<db::PgConnection &>(*c).tlsInUse());
+            QCOMPARE(c->selectValue(QStringLiteral("select ssl from pg_stat_ssl where pid = pg_backend_pid()")).toLongLong(), 1);
+        }
+        // This computer's server encrypts by preference.
+        QVERIFY(static_cast<db::PgConnection &>(*open(test::postgresHost(), test::postgresPort(), QString())).tlsInUse());
+        try {
+            open(test::postgresHost(), test::postgresPort(), QStringLiteral(";SSL Root Cert=") + folder + QStringLiteral("/other-ca.crt"));
+            QFAIL("a certificate of another authority was taken");
+        } catch (const db::DbError &error) {
+            QVERIFY2(error.isCertificateRefused(), qPrintable(error.code() + error.message()));
+            QVERIFY2(error.message().startsWith(QStringLiteral("Sertifikat servera")), qPrintable(error.message()));
+        }
+        const test::FakeServer plain(test::FakeServer::Mode::NoTls);
+        try {
+            open(QStringLiteral("127.0.0.1"), plain.port(), QStringLiteral(";SSL Mode=require"));
+            QFAIL("a server without encryption was taken");
+        } catch (const db::DbError &error) {
+            QVERIFY2(error.isTlsRefused(), qPrintable(error.code() + error.message()));
+            QCOMPARE(error.message(), QStringLiteral("Server 127.0.0.1:%1 ne nudi šifrovanu vezu (TLS), a ova radna stanica je zahteva.").arg(plain.port()));
+        }
+    }
+
+    // A listener that accepts and never answers: one attempt, given up at the bound.
+    void silentServerIsGivenUpAtTheBound()
+    {
+        if (test::currentBackend() != Backend::PostgreSQL)
+            return;
+        const test::FakeServer silent(test::FakeServer::Mode::Silent);
+        RecordingWait wait;
+        const WaitScope scope(&wait, {1, 1});
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            db::openConnection(serverString(QStringLiteral("127.0.0.1"), silent.port()), QString());
+            QFAIL("connected to a silent server");
+        } catch (const db::DbError &error) {
+            QVERIFY2(error.isNoAnswer(), qPrintable(error.message()));
+            QVERIFY2(error.message().contains(QStringLiteral("ne odgovara")), qPrintable(error.message()));
+        }
+        QVERIFY2(clock.elapsed() >= 1000 && clock.elapsed() < 2500, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(silent.accepted(), 1);
+        QCOMPARE(wait.begun, 1);
+        QCOMPARE(wait.ended, 1);
+        QVERIFY2(wait.pendings >= 5, qPrintable(QString::number(wait.pendings))); // the windows were painted meanwhile
+        QVERIFY(wait.askedAt.isEmpty());                                       // a connection is not asked about
+    }
+
+    // Nothing listens at the address: said in the program's words, at once.
+    void unreachableServerInTheProgramsWords()
+    {
+        if (test::currentBackend() != Backend::PostgreSQL)
+            return;
+        int port = 0;
+        {
+            const test::FakeServer closed(test::FakeServer::Mode::Silent);
+            port = closed.port();
+        } // the port is free again
+        try {
+            db::openConnection(serverString(QStringLiteral("127.0.0.1"), port), QString());
+            QFAIL("connected to nothing");
+        } catch (const db::DbError &error) {
+            QVERIFY(error.isConnectionFailure());
+            QCOMPARE(error.message(), QStringLiteral("Server 127.0.0.1:%1 nije dostupan (na tom računaru ne radi server baze podataka).").arg(port));
+        }
+    }
+
+    // A stopped server process: the question comes after each period, the
+    // statement is given up when the answer is no, and the next one works.
+    void stoppedServerIsAskedAndGivenUp()
+    {
+        if (test::currentBackend() != Backend::PostgreSQL)
+            return;
+        test::TestDatabase database(Backend::PostgreSQL);
+        auto c = database.openAnother();
+        const qint64 pid = backendPid(*c);
+        RecordingWait wait;
+        wait.answers = {true, false};
+        const WaitScope scope(&wait, {10, 1});
+        QCOMPARE(::kill(pid_t(pid), SIGSTOP), 0);
+        auto resume = qScopeGuard([pid] { ::kill(pid_t(pid), SIGCONT); });
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            c->selectValue(QStringLiteral("select count(*) from GRAD"));
+            QFAIL("a stopped server answered");
+        } catch (const db::DbError &error) {
+            QVERIFY2(error.isNoAnswer(), qPrintable(error.message()));
+        }
+        const qint64 elapsed = clock.elapsed();
+        QCOMPARE(wait.askedAt.size(), 2);
+        QVERIFY2(wait.askedAt[0] >= 1000 && wait.askedAt[0] < 1600, qPrintable(QString::number(wait.askedAt[0])));
+        QVERIFY2(wait.askedAt[1] - wait.askedAt[0] >= 1000 && wait.askedAt[1] - wait.askedAt[0] < 1600, qPrintable(QString::number(wait.askedAt[1])));
+        QVERIFY2(elapsed < wait.askedAt[1] + 3000, qPrintable(QString::number(elapsed))); // the cancel is given two seconds
+        QCOMPARE(wait.begun, wait.ended);
+        resume.dismiss();
+        ::kill(pid_t(pid), SIGCONT);
+        // The next statement has a connection again.
+        QCOMPARE(c->selectValue(QStringLiteral("select 41 + 1")).toInt(), 42);
+    }
+
+    // The server ended the connection (a restart, an administrator): a read
+    // is made again on a new connection, a write is not repeated.
+    void endedConnectionIsMadeAgain()
+    {
+        if (test::currentBackend() != Backend::PostgreSQL)
+            return;
+        test::TestDatabase database(Backend::PostgreSQL);
+        db::Connection &admin = database.connection();
+        admin.execute(QStringLiteral("insert into GRAD (ID, MESTO) values (1, N'Beograd')"));
+        auto c = database.openAnother();
+        c->setTimeout(30);
+
+        // Ended while idle: the next statement goes to a new connection, and the time-out stays.
+        qint64 pid = backendPid(*c);
+        admin.selectValue(QStringLiteral("select pg_terminate_backend(?)"), {pid});
+        QTRY_VERIFY(admin.selectValue(QStringLiteral("select count(*) from pg_stat_activity where pid = ?"), {pid}).toInt() == 0);
+        QCOMPARE(c->execute(QStringLiteral("update GRAD set MESTO = N'Novi Sad' where ID = 1")), 1);
+        QVERIFY(backendPid(*c) != pid);
+        QCOMPARE(c->selectValue(QStringLiteral("select current_setting('statement_timeout')")).toString(), QStringLiteral("30s"));
+
+        // Ended while a read runs: read again, once.
+        pid = backendPid(*c);
+        terminateLater(pid, 400);
+        QCOMPARE(c->selectValue(QStringLiteral("select 7 from pg_sleep(1)")).toInt(), 7);
+        QVERIFY(backendPid(*c) != pid);
+
+        // Ended while a write waits for a lock: not repeated, and said so.
+        auto holder = database.openAnother();
+        holder->executeScript(QStringLiteral("BEGIN; UPDATE GRAD SET POZIVNI_BROJ = '011' WHERE ID = 1"));
+        terminateLater(backendPid(*c), 400);
+        try {
+            c->execute(QStringLiteral("update GRAD set MESTO = N'Niš' where ID = 1"));
+            QFAIL("a write cut off went through");
+        } catch (const db::DbError &error) {
+            QCOMPARE(error.code(), QLatin1String(db::DbError::kReconnected));
+            QVERIFY2(error.message().contains(QStringLiteral("snimite ponovo")), qPrintable(error.message()));
+        }
+        holder->executeScript(QStringLiteral("ROLLBACK"));
+        QCOMPARE(admin.selectValue(QStringLiteral("select MESTO from GRAD where ID = 1")).toString(), QStringLiteral("Novi Sad"));
+        QCOMPARE(c->execute(QStringLiteral("update GRAD set MESTO = N'Niš' where ID = 1")), 1); // saved again by the user
+
+        // Ended inside a transaction: nothing of it stays, and nothing goes on outside it.
+        pid = backendPid(*c);
+        try {
+            db::Transaction tx(*c);
+            c->execute(QStringLiteral("insert into STATUS (ID, NAZIV) values (1, N'Penzioner')"));
+            admin.selectValue(QStringLiteral("select pg_terminate_backend(?)"), {pid});
+            QTRY_VERIFY(admin.selectValue(QStringLiteral("select count(*) from pg_stat_activity where pid = ?"), {pid}).toInt() == 0);
+            c->execute(QStringLiteral("insert into STATUS (ID, NAZIV) values (2, N'Student')"));
+            tx.commit();
+            QFAIL("a transaction went on after its connection ended");
+        } catch (const db::DbError &error) {
+            QCOMPARE(error.code(), QLatin1String(db::DbError::kReconnected));
+        }
+        QCOMPARE(admin.selectValue(QStringLiteral("select count(*) from STATUS")).toInt(), 0);
+        QCOMPARE(c->selectValue(QStringLiteral("select count(*) from GRAD")).toInt(), 1);
     }
 
     void embeddedDatabaseByConnectionString()

@@ -46,6 +46,55 @@ private slots:
         QCOMPARE(IniFile(file).readString("SQL_SERVER", "KLINIKE", {}), QStringLiteral("Klinika za bolesti srca, Čačak"));
     }
 
+    // Values the code page cannot hold are written so that they read back the
+    // same, and the file stays Windows-1250 that any editor shows as before.
+    void valuesReadBackAsWritten_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QByteArray>("onDisk");
+        QTest::newRow("Latin script as it is") << QStringLiteral("Čačak, Đorđe") << QByteArray("\xC8" "a\xE8" "ak, \xD0or\xF0" "e");
+        QTest::newRow("Cyrillic") << QStringLiteral("Клиника") << QByteArray("&#x41A;&#x43B;&#x438;&#x43D;&#x438;&#x43A;&#x430;");
+        QTest::newRow("Greek and an emoji") << QStringLiteral("Ωμέγα 🙂") << QByteArray("&#x3A9;&#x3BC;&#x3AD;&#x3B3;&#x3B1; &#x1F642;");
+        QTest::newRow("an escape typed as text") << QStringLiteral("A&#x41A;B") << QByteArray("A&#x26;#x41A;B");
+        QTest::newRow("ampersand alone") << QStringLiteral("Lekar & sestra") << QByteArray("Lekar & sestra");
+        QTest::newRow("spaces at the ends") << QStringLiteral(" x ") << QByteArray("&#x20;x&#x20;");
+        QTest::newRow("line break inside") << QStringLiteral("a\nb\r") << QByteArray("a&#xA;b&#xD;");
+        QTest::newRow("Windows path") << QStringLiteral("C:\\Program Files\\WinRAR\\winrar.exe") << QByteArray("C:\\Program Files\\WinRAR\\winrar.exe");
+        QTest::newRow("lone surrogate") << QString(QChar(0xD800)) << QByteArray("&#xD800;");
+        QTest::newRow("empty") << QString() << QByteArray();
+    }
+
+    void valuesReadBackAsWritten()
+    {
+        QFETCH(QString, value);
+        QFETCH(QByteArray, onDisk);
+        const QString file = path("escape.ini");
+        QFile::remove(file);
+        IniFile ini(file);
+        ini.writeString("SQL_SERVER", "KLINIKE", value);
+        ini.save();
+        QCOMPARE(readBytes(file), QByteArray("[SQL_SERVER]\nKLINIKE=") + onDisk + '\n');
+        QCOMPARE(IniFile(file).readString("SQL_SERVER", "KLINIKE", QStringLiteral("x")), value);
+        QCOMPARE(IniFile::unescapeValue(IniFile::escapeValue(value)), value);
+    }
+
+    // What does not form an escape is read as it stands.
+    void halfEscapesStayText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no semicolon") << QStringLiteral("&#x41A");
+        QTest::newRow("no digits") << QStringLiteral("&#x;");
+        QTest::newRow("seven digits") << QStringLiteral("&#x1234567;");
+        QTest::newRow("beyond Unicode") << QStringLiteral("&#x110000;");
+        QTest::newRow("decimal") << QStringLiteral("&#1050;");
+    }
+
+    void halfEscapesStayText()
+    {
+        QFETCH(QString, text);
+        QCOMPARE(IniFile::unescapeValue(text), text);
+    }
+
     void sectionsAndKeysIgnoreCase()
     {
         const QString file = path("case.ini");

@@ -6,7 +6,20 @@
 #include <QTableView>
 #include <QTest>
 
+#include <memory>
+
 namespace velmora::test {
+
+// Shows a browse window as the user opens it, the keyboard in its main grid.
+template <class Window>
+std::unique_ptr<Window> showList(std::unique_ptr<Window> window)
+{
+    window->show();
+    if (!QTest::qWaitForWindowActive(window.get()))
+        qWarning("the window did not become active");
+    window->frmMain->dbGrid->setFocus();
+    return window;
+}
 
 // Puts the keyboard focus in a grid of a browse window, as a click there does.
 inline bool focusGrid(TcData &window, TfrmGrid *frame)

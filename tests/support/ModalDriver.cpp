@@ -106,6 +106,14 @@ ModalHandler::~ModalHandler()
     delete m_timer;
 }
 
+MessageRecorder::MessageRecorder(QStringList &texts)
+    : m_handler([&texts](QWidget *modal) {
+        texts << messageText(modal);
+        modal->close();
+    })
+{
+}
+
 bool allModalActionsRan()
 {
     return pending == 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -27,6 +28,16 @@ public:
 private:
     QObject *m_timer;
     int m_handled = 0;
+};
+
+// Reads every modal window that opens while it lives into `texts` (messageText)
+// and closes it, as a user who reads each message and goes on.
+class MessageRecorder {
+public:
+    explicit MessageRecorder(QStringList &texts);
+
+private:
+    ModalHandler m_handler;
 };
 
 // True when every action queued with onNextModal has run.

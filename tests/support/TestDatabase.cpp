@@ -9,7 +9,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QProcess>
 #include <QTest>
+
+#include <sys/fsuid.h>
+#include <unistd.h>
 
 namespace velmora::test {
 namespace {
@@ -31,6 +35,19 @@ QString postgresHost()
 int postgresPort()
 {
     return qEnvironmentVariableIntValue("VELMORA_TEST_PG_PORT") ? qEnvironmentVariableIntValue("VELMORA_TEST_PG_PORT") : 54329;
+}
+
+QString postgresFolder()
+{
+    return QStringLiteral("/tmp/velmora-pgtest-%1").arg(postgresPort());
+}
+
+void serverScript(const QString &action)
+{
+    QProcess script;
+    script.start(QStringLiteral("bash"), {QStringLiteral(VELMORA_PG_SERVER_SCRIPT), action, QString::number(postgresPort())});
+    if (!script.waitForFinished(120000) || script.exitCode() != 0)
+        QFAIL(qPrintable(QStringLiteral("pg_server.sh %1 failed: %2").arg(action, QString::fromUtf8(script.readAllStandardError()))));
 }
 
 TestDatabase::TestDatabase(db::Backend backend, bool withSchema)
@@ -60,6 +77,7 @@ TestDatabase::~TestDatabase()
         try {
             db::PgConnection admin(adminConninfo());
             admin.executeScript(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_name));
+            admin.executeScript(QStringLiteral("DROP ROLE IF EXISTS velmora_%1").arg(m_name)); // the group of its users
         } catch (const db::DbError &error) {
             qWarning("could not drop %s: %s", qPrintable(m_name), error.what());
         }
@@ -95,6 +113,19 @@ void TestDatabase::makeCurrent() const
     Globals.ConnectionString = connectionString();
     Globals.DatabaseName = m_name;
     Globals.Connection = m_connection.get();
+}
+
+AsAnotherUser::AsAnotherUser()
+    : m_root(::geteuid() == 0)
+{
+    if (m_root)
+        ::setfsuid(65534);
+}
+
+AsAnotherUser::~AsAnotherUser()
+{
+    if (m_root)
+        ::setfsuid(0);
 }
 
 void addBackendRows()

@@ -12,6 +12,11 @@ namespace velmora::test {
 // The PostgreSQL server the test command starts (tests/support/pg_server.sh).
 QString postgresHost();
 int postgresPort();
+// The server's folder: ca.crt (the authority that signed its certificate),
+// other-ca.crt (one that did not), server.log.
+QString postgresFolder();
+// Runs tests/support/pg_server.sh with an action (restart) on the test server.
+void serverScript(const QString &action);
 
 // A fresh database of its own for one test, on either backend, dropped again
 // when the object goes. A PostgreSQL server that cannot be reached fails the
@@ -42,6 +47,20 @@ private:
     QString m_target;
     QTemporaryDir m_dir;
     std::unique_ptr<db::Connection> m_connection;
+};
+
+// The file access of a user who may only read what others own. Root's file
+// access nothing stops, so under root this thread's file-system user becomes
+// "nobody" for the scope (setfsuid); for anyone else the files' modes suffice.
+class AsAnotherUser {
+public:
+    AsAnotherUser();
+    ~AsAnotherUser();
+    AsAnotherUser(const AsAnotherUser &) = delete;
+    AsAnotherUser &operator=(const AsAnotherUser &) = delete;
+
+private:
+    bool m_root;
 };
 
 // "sqlite" and "postgres" rows of a test's initTestCase_data().
