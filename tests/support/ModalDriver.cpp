@@ -56,13 +56,19 @@ void watch(std::function<void(QWidget *)> action, int timeoutMs)
     clock->start();
     QObject::connect(timer, &QTimer::timeout, qApp, [=]() {
         QWidget *modal = QApplication::activeModalWidget();
-        if (modal && modal != before && modal->isVisible()) {
+        if (modal && modal != before && modal->isVisible() && !modal->property("velmoraClaimed").toBool()) {
+            // Claimed while its action runs: waiting for the activation runs
+            // the timers of other watchers, which look for the next window.
+            QPointer<QWidget> claimed = modal;
+            modal->setProperty("velmoraClaimed", true);
             timer->stop();
             timer->deleteLater();
             delete clock;
             --pending;
             waitUntilActive(modal);
             action(modal);
+            if (claimed)
+                claimed->setProperty("velmoraClaimed", QVariant());
             closeModalsAfterFailure();
         } else if (clock->elapsed() > timeoutMs) {
             timer->stop();
@@ -88,12 +94,17 @@ ModalHandler::ModalHandler(std::function<void(QWidget *)> action)
     QPointer<QWidget> before = QApplication::activeModalWidget();
     QObject::connect(timer, &QTimer::timeout, qApp, [this, timer, before, action]() {
         QWidget *modal = QApplication::activeModalWidget();
-        if (modal && modal != before && modal->isVisible() && !modal->property("velmoraHandled").toBool()) {
+        if (modal && modal != before && modal->isVisible() && !modal->property("velmoraHandled").toBool()
+            && !modal->property("velmoraClaimed").toBool()) {
+            QPointer<QWidget> claimed = modal;
             modal->setProperty("velmoraHandled", true);
+            modal->setProperty("velmoraClaimed", true);
             ++m_handled;
             timer->stop();
             waitUntilActive(modal);
             action(modal);
+            if (claimed)
+                claimed->setProperty("velmoraClaimed", QVariant());
             closeModalsAfterFailure();
             timer->start(10);
         }
