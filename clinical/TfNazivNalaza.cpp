@@ -18,6 +18,8 @@ TfNazivNalazaDijalog::TfNazivNalazaDijalog(TfrmGrid *owner)
     setGeneratedKey(QStringLiteral("Naziv_Nalaza"), QStringLiteral("ID"));
     setMasterColumns(visitColumns());
     frmLookUp1 = addLookup(TabSheet1, QStringLiteral("NALAZ"), QStringLiteral("NALAZ"));
+    // A test done without its test is a row the window (an inner join) never shows.
+    requireField(QStringLiteral("NALAZ"));
     // The list and the picker hold the tests that have a group; a typed number is checked against all tests.
     frmLookUp1->Configure(QStringLiteral("ID"), QStringLiteral("Naziv_nalaza"), [] { return createForm<TfPrikazSvihNalaza>(); },
                           QStringLiteral("Nalazi"));

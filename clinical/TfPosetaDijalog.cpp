@@ -1,6 +1,7 @@
 #include "TfPosetaDijalog.h"
 
 #include "StandardTexts.h"
+#include "app/YUDlg.h"
 #include "catalogues/TfLekar.h"
 #include "catalogues/TfUputna_DG.h"
 #include "connection/TdmPodaci.h"
@@ -42,6 +43,10 @@ TfPosetaDijalog::TfPosetaDijalog(TfrmGrid *owner)
         TDBEdit *date = addEdit(data[0], QString::fromUtf8(label), QString::fromUtf8(field));
         date->setMaximumWidth(120);
         date->setPlaceholderText(QStringLiteral("dd.mm.gggg"));
+        if (qstrcmp(field, "DATUM_PRIJEMA") == 0)
+            m_admission = date;
+        else if (qstrcmp(field, "DATUM_OTPUSTA") == 0)
+            m_discharge = date;
     }
     hideWithLabel(addEdit(data[0], QStringLiteral("ANAMNEZA STATUS"), QStringLiteral("ANAMNEZA_STATUS")));
     TfrmLookUp *referral = addLookup(data[0], QStringLiteral("UPUTNA DIJAGNOZA"), QStringLiteral("UPUTNA_DIJAGNOZA"),
@@ -104,6 +109,19 @@ void TfPosetaDijalog::FormShow()
         fillStandardTexts();
     else
         copyLatestVisit();
+}
+
+void TfPosetaDijalog::aSaveExecute()
+{
+    commitEditors();
+    const QDateTime admission = dataset()->fieldByName(QStringLiteral("DATUM_PRIJEMA"))->value().toDateTime();
+    const QDateTime discharge = dataset()->fieldByName(QStringLiteral("DATUM_OTPUSTA"))->value().toDateTime();
+    if (admission.isValid() && discharge.isValid() && discharge.date() < admission.date()) {
+        MessageDialog(QStringLiteral("Datum otpusta ne može biti pre datuma prijema!"), mtWarning, mbOK);
+        focusControl(0, m_discharge);
+        return;
+    }
+    TcPosetaDijalog::aSaveExecute();
 }
 
 void TfPosetaDijalog::fillStandardTexts()

@@ -11,6 +11,8 @@ class TfPosetaDijalog : public TcPosetaDijalog {
 public:
     explicit TfPosetaDijalog(TfrmGrid *owner);
     void FormShow() override;
+    // A discharge before the admission is refused with a word before anything is saved.
+    void aSaveExecute() override;
 
     QWidget *tsAnamneza = nullptr;
     QWidget *tsEpikriza = nullptr;
@@ -21,6 +23,9 @@ public:
 private:
     void fillStandardTexts();
     void copyLatestVisit();
+
+    TDBEdit *m_admission = nullptr;
+    TDBEdit *m_discharge = nullptr;
 };
 
 } // namespace velmora

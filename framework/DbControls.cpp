@@ -144,6 +144,8 @@ void TDBEdit::focusOutEvent(QFocusEvent *event)
 TDBMemo::TDBMemo(QWidget *parent)
     : QPlainTextEdit(parent)
 {
+    // Tab goes on to the next field, as through the anamnesis texts; Enter makes a new line.
+    setTabChangesFocus(true);
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (m_loading || !writable())
             return;

@@ -62,9 +62,12 @@ QVariant LookupListModel::data(const QModelIndex &index, int role) const
     case Qt::EditRole: {
         if (m_columns.size() == 1)
             return m_dataset->displayTextAt(index.row(), m_columns.first());
+        // An empty column leaves no bare separators behind.
         QStringList parts;
-        for (const int c : m_columns)
-            parts << m_dataset->displayTextAt(index.row(), c);
+        for (const int c : m_columns) {
+            if (QString text = m_dataset->displayTextAt(index.row(), c); !text.isEmpty())
+                parts << std::move(text);
+        }
         return parts.join(QStringLiteral("  |  "));
     }
     case KeyRole:

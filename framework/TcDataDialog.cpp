@@ -274,6 +274,8 @@ QString TcDataDialog::controlField(QWidget *control) const
 
 bool TcDataDialog::isRequired(const QString &field) const
 {
+    if (!field.isEmpty() && m_requiredFields.contains(field, Qt::CaseInsensitive))
+        return true;
     const data::Field *f = dataset()->findField(field);
     return f && f->column() >= 0 && IsRequiredColumn(dataset(), dataset()->columnInfo(f->column()).baseColumn);
 }
@@ -423,6 +425,20 @@ void TcDataDialog::ReportKeyProblem(const QString &keyColumn, const QString &key
     }
 }
 
+bool TcDataDialog::checkLookupCodes()
+{
+    for (int p = 0; p < pcDialog->count(); ++p) {
+        for (QWidget *control : examinedControls(pcDialog->widget(p))) {
+            auto *lookup = qobject_cast<TfrmLookUp *>(control);
+            if (lookup && !lookup->acceptTypedCode()) {
+                focusControl(p, lookup);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 bool TcDataDialog::CheckRequired()
 {
     for (int p = 0; p < pcDialog->count(); ++p) {
@@ -520,6 +536,8 @@ void TcDataDialog::aSaveExecute()
 {
     data::Dataset *d = dataset();
     commitEditors();
+    if (!checkLookupCodes())
+        return;
     const bool inserting = d->state() == data::DatasetState::Insert;
     if (inserting || m_masterFill == MasterFill::OnEverySave)
         fillMasterColumns();

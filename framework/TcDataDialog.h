@@ -84,6 +84,9 @@ public:
     // the same moment makes the save take the next one, once, without a word.
     void setGeneratedKey(const QString &table, const QString &keyColumn);
     void setMasterColumns(const QList<MasterColumn> &columns, MasterFill fill = MasterFill::OnInsert);
+    // A column the dialog requires beyond those the table declares NOT NULL:
+    // the test of a test done, which without it is a row no list shows.
+    void requireField(const QString &field) { m_requiredFields << field; }
 
     data::Dataset *dataset() const;
     TfrmGrid *ownerFrame() const { return m_owner; }
@@ -122,21 +125,27 @@ protected:
     static void hideWithLabel(QWidget *control);
     // Places a control (with its label above it) in a container.
     void place(QWidget *container, QWidget *control, const QString &label, int stretch = 0);
+    // What is still typed in the editors, into the row.
+    void commitEditors();
+    // Shows the control's page and gives it the focus.
+    void focusControl(int page, QWidget *control);
 
 private:
     bool isRequired(const QString &field) const;
     void markRequired(QWidget *control, bool required);
     QString controlField(QWidget *control) const;
-    void focusControl(int page, QWidget *control);
-    void commitEditors();
     void fillMasterColumns();
     void assignGeneratedKey();
     void postRow(bool numbered);
     // A save another workstation's change refused, or a connection that broke under it: said, the input kept.
     bool reportRefusedSave(const db::DbError &error);
+    // A code typed into a lookup and not found in its catalogue is said before
+    // the save, which then stops, instead of reaching the table as a broken reference.
+    bool checkLookupCodes();
     QStringList primaryKeyColumns(const QString &table) const;
 
     TfrmGrid *m_owner;
+    QStringList m_requiredFields;
     QString m_keyTable;
     QString m_keyColumn;
     QList<MasterColumn> m_masterColumns;

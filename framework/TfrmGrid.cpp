@@ -114,6 +114,9 @@ TfrmGrid::TfrmGrid(TcData *owner, const QString &name)
     dbGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dbGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     dbGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    // The grid selects rows: Tab leaves it for the next control (the visits
+    // under the patients), the arrows move within it.
+    dbGrid->setTabKeyNavigation(false);
     dbGrid->setItemDelegate(new CellColours(this));
     dbGrid->verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() + 6);
     dbGrid->verticalHeader()->setFixedWidth(16);
@@ -427,6 +430,11 @@ void TfrmGrid::dbGridTitleClick(int column)
         applyTitleStyle(column, QColor(255, 255, 0), true);
         placeSearchBar();
     }
+    // The current row stays in sight, also once the search bar has taken its height.
+    QMetaObject::invokeMethod(this, [this] {
+        if (dbGrid->currentIndex().isValid())
+            dbGrid->scrollTo(dbGrid->currentIndex());
+    }, Qt::QueuedConnection);
 }
 
 bool TfrmGrid::BuildFilter(const QString &field, const QString &newValue, bool lookupOnly, QString *previous)

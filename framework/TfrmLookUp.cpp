@@ -232,21 +232,32 @@ void TfrmLookUp::FrameExit()
 {
     if (!editing())
         return;
-    const QString code = dbLookField->text().trimmed();
-    if (code.isEmpty()) {
+    if (dbLookField->text().trimmed().isEmpty()) {
         setEdited(QVariant());
         return;
     }
-    const bool exists = isCode(code) && RowExists(KeyField, TableName, KeyField + QStringLiteral("=?"), {code.toLongLong()});
-    if (exists) {
+    if (acceptTypedCode()) {
         setEdited(listValue().isValid() ? listValue() : QVariant());
         dbLookField->refresh();
         return;
     }
-    MessageDialog(QStringLiteral("Podatak ne postoji u traženom katalogu !!!"), mtWarning, mbOK);
+    dbLookField->setFocus();
+}
+
+bool TfrmLookUp::acceptTypedCode()
+{
+    if (!editing())
+        return true;
+    const QString code = dbLookField->text().trimmed();
+    if (code.isEmpty() || (isCode(code) && RowExists(KeyField, TableName, KeyField + QStringLiteral("=?"), {code.toLongLong()})))
+        return true;
+    // Emptied before the message takes the focus, so that leaving the frame
+    // for the message does not say it a second time.
     setEdited(QVariant());
     dbLookField->clear();
-    dbLookField->setFocus();
+    showEntry(QVariant());
+    MessageDialog(QStringLiteral("Podatak ne postoji u traženom katalogu !!!"), mtWarning, mbOK);
+    return false;
 }
 
 void TfrmLookUp::sbLookClick()
@@ -308,6 +319,13 @@ bool TfrmLookUp::eventFilter(QObject *watched, QEvent *event)
     }
     if (event->type() == QEvent::KeyPress && watched == cbLookBox) {
         const auto *key = static_cast<QKeyEvent *>(event);
+        // A space belongs to the name being typed ("Dr P"), not to opening
+        // the list, which F4 and Alt+Down do.
+        if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier) {
+            QKeyEvent typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral(" "), key->isAutoRepeat());
+            QCoreApplication::sendEvent(cbLookBox, &typed);
+            return true;
+        }
         if (!key->text().isEmpty() && key->text().at(0).isPrint())
             TypedText += key->text();
     }

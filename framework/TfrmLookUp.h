@@ -41,6 +41,9 @@ public:
     void cbLookBoxExit();
     void FrameExit();
     void sbLookClick();
+    // True when the typed code is empty or names a row of the catalogue;
+    // otherwise says so, empties the code and answers false.
+    bool acceptTypedCode();
 
     // The yellow of a column that must be filled, on the code field and the list box.
     void markRequired(bool required);

@@ -403,7 +403,11 @@ void Dataset::setCurrentValue(int column, const QVariant &value)
     const bool empty = !value.isValid() || value.isNull()
                        || (value.typeId() == QMetaType::QString && value.toString().isEmpty()
                            && store.storage() != ColumnStore::Storage::Text);
-    if (!coerced.isValid() && !empty)
+    // A small number column holds what its server type holds: the embedded
+    // file would keep 70000 as a year of birth that a server refuses.
+    const bool outOfRange = store.info().type == db::ColumnType::SmallInt && coerced.isValid()
+                            && (coerced.toLongLong() < -32768 || coerced.toLongLong() > 32767);
+    if ((!coerced.isValid() && !empty) || outOfRange)
         throw DatasetError(QStringLiteral("'%1' nije ispravna vrednost za polje '%2'").arg(value.toString(), store.info().name));
     if (store.info().type == db::ColumnType::Boolean && coerced.isValid())
         coerced = coerced.toLongLong() != 0;

@@ -62,6 +62,24 @@ QStringList texts(data::Dataset *d, const QString &field)
     return values;
 }
 
+TDBEdit *edit(QWidget *dialog, const QString &field)
+{
+    for (TDBEdit *e : dialog->findChildren<TDBEdit *>()) {
+        if (e->fieldName() == field)
+            return e;
+    }
+    return nullptr;
+}
+
+TDBMemo *memo(QWidget *dialog, const QString &field)
+{
+    for (TDBMemo *m : dialog->findChildren<TDBMemo *>()) {
+        if (m->fieldName() == field)
+            return m;
+    }
+    return nullptr;
+}
+
 void clickTitle(TfrmGrid *frame, int column)
 {
     QHeaderView *header = frame->dbGrid->horizontalHeader();
@@ -345,6 +363,59 @@ private slots:
         w->aInsert->trigger();
         QCOMPARE(value(QStringLiteral("select count(*) from VEZA_LEKAR_POSETA where LEKAR = 1 and POSETA = 1 and PACIJENT = 2")).toInt(), 1);
         QCOMPARE(texts(dmPodaci->adsVeza_Lekar_Poseta, QStringLiteral("NAZIV LEKARA")), (QStringList{"Dr Ana Ilić", "Dr Marko Marić"}));
+    }
+
+    // From the keyboard alone: Tab leaves the patients for the visits (and the
+    // visit actions come on), and goes on from one anamnesis text to the next.
+    void tabMovesOnFromGridsAndTexts()
+    {
+        auto w = openPatients();
+        QTRY_VERIFY(w->frmMain->dbGrid->hasFocus());
+        QVERIFY(!w->aDijagnoza->isEnabled());
+        QTest::keyClick(w->frmMain->dbGrid, Qt::Key_Tab);
+        QTRY_VERIFY(w->frmPoseta->dbGrid->hasFocus());
+        QVERIFY(w->aDijagnoza->isEnabled());
+        bool movedOn = false;
+        test::onNextModal([&](QWidget *dialog) {
+            auto *d = qobject_cast<TfPosetaDijalog *>(dialog);
+            TDBMemo *first = memo(d, QStringLiteral("Glavne tegobe"));
+            d->pcDialog->setCurrentWidget(d->tsAnamneza);
+            first->setFocus();
+            QTRY_VERIFY(first->hasFocus());
+            QTest::keyClick(first, Qt::Key_Tab);
+            movedOn = QApplication::focusWidget() == memo(d, QStringLiteral("Sadašnja bolest"));
+            QVERIFY(!first->toPlainText().contains(u'\t'));
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+        QTest::keyClick(w->frmPoseta->dbGrid, Qt::Key_Return);
+        QVERIFY(movedOn);
+    }
+
+    void aDischargeBeforeTheAdmissionIsRefused()
+    {
+        auto w = openPatients();
+        QVERIFY(test::focusGrid(*w, w->frmPoseta));
+        QString said;
+        bool focused = false;
+        test::onNextModal([&](QWidget *dialog) {
+            auto *d = qobject_cast<TcDataDialog *>(dialog);
+            test::typeText(edit(d, QStringLiteral("DATUM_PRIJEMA")), QStringLiteral("10.03.2026"));
+            test::typeText(edit(d, QStringLiteral("DATUM_OTPUSTA")), QStringLiteral("05.03.2026"));
+            test::onNextModal([&](QWidget *q) {
+                said = test::messageText(q);
+                q->close();
+            });
+            d->btnOk->click();
+            QVERIFY(d->isVisible());
+            focused = d->focusWidget() == edit(d, QStringLiteral("DATUM_OTPUSTA"));
+            edit(d, QStringLiteral("DATUM_OTPUSTA"))->clear();
+            test::typeText(edit(d, QStringLiteral("DATUM_OTPUSTA")), QStringLiteral("15.03.2026"));
+            d->btnOk->click();
+        });
+        QTest::keyClick(w->frmPoseta->dbGrid, Qt::Key_Return);
+        QCOMPARE(said, QStringLiteral("Datum otpusta ne može biti pre datuma prijema!"));
+        QVERIFY(focused);
+        QCOMPARE(value(QStringLiteral("select DATUM_OTPUSTA from POSETA where PACIJENT_FK = 1 and ID = 1")).toDate(), QDate(2026, 3, 15));
     }
 
     void aClinicWithoutThePolyclinicFlagIsReported()

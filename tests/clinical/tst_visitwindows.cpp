@@ -135,9 +135,32 @@ private slots:
             QCOMPARE(w->windowTitle(), QStringLiteral("Unos laboratorijskih nalaza"));
             QVERIFY(dmPodaci->adsNazivNalaza->isEmpty());
             QVERIFY(!w->frmVrednostNalaza->dataset()->active()); // no value before a test done
-            insertRow(*w, w->frmMain, [](TcDataDialog *d) {
+            insertRow(*w, w->frmMain, [this](TcDataDialog *d) {
                 auto *frame = qobject_cast<TfNazivNalazaDijalog *>(d)->frmLookUp1;
                 QTRY_VERIFY(frame->cbLookBox->hasFocus()); // the test is chosen from the list
+                {
+                    // Without its test a test done would be a row the window never lists;
+                    // a code no test has is said once, before the save, and nothing is saved.
+                    QStringList messages;
+                    const test::ModalHandler said([&](QWidget *q) {
+                        messages << test::messageText(q);
+                        q->close();
+                    });
+                    QTest::keyClick(d, Qt::Key_S, Qt::ControlModifier);
+                    QTRY_COMPARE(messages, QStringList{"Unos vrednosti u polje je obavezno!"});
+                    d->activateWindow(); // after the message, as the user clicks into the dialog again
+                    QVERIFY(QTest::qWaitForWindowActive(d));
+                    frame->dbLookField->setFocus();
+                    QTest::keyClicks(frame->dbLookField, QStringLiteral("999"));
+                    frame->cbLookBox->setFocus();
+                    QTRY_VERIFY(frame->cbLookBox->hasFocus());
+                    messages.clear();
+                    QTest::keyClick(d, Qt::Key_S, Qt::ControlModifier);
+                    QTRY_COMPARE(messages, QStringList{"Podatak ne postoji u traženom katalogu !!!"});
+                    QVERIFY(frame->dbLookField->text().isEmpty());
+                    QCOMPARE(c().selectValue(QStringLiteral("select count(*) from NAZIV_NALAZA where POSETA_FK = 2")).toInt(), 0);
+                    QVERIFY(d->isVisible());
+                }
                 // The list and the picker hold the tests that have a group...
                 QCOMPARE(frame->listModel()->rowCount(), 2);
                 QCOMPARE(frame->listModel()->rowOfKey(3), -1);

@@ -720,6 +720,10 @@ private slots:
             QVERIFY(QTest::qWaitForWindowActive(dialog));
             frame->cbLookBox->setFocus(); // the catalogue is read as the box is first used
             QTRY_COMPARE(frame->cbLookBox->count(), kPlaces.size());
+            // A space belongs to the name being typed; it does not open the list.
+            QTest::keyClicks(frame->cbLookBox, QStringLiteral("Bela C"));
+            QCOMPARE(frame->listText(), QStringLiteral("Bela Crkva"));
+            QVERIFY(!frame->cbLookBox->view()->isVisible());
             frame->cbLookBox->setCurrentIndex(frame->cbLookBox->findData(4));
             frame->cbLookBoxExit();
             QCOMPARE(frame->dbLookField->text(), QStringLiteral("4"));
@@ -786,11 +790,14 @@ private slots:
         TfrmGrid *grid = w->frmMain;
         // A column without a width of its own shows its whole title.
         QVERIFY(grid->dbGrid->columnWidth(2) >= grid->dbGrid->horizontalHeader()->sectionSizeHint(2));
-        // After a sort by title the counter tells where the current row now is, and the row is in sight.
+        // After a sort by title the counter tells where the current row now is, and the row is in sight,
+        // also once the search bar has taken its height from a grid that shows a few rows.
+        w->resize(w->width(), w->height() - grid->dbGrid->viewport()->height() + 4 * grid->dbGrid->rowHeight(0));
+        QTRY_VERIFY(grid->dbGrid->viewport()->height() < 5 * grid->dbGrid->rowHeight(0));
         QVERIFY(grid->dataset()->locate(QStringLiteral("ID"), {7}, 0)); // Zaječar
         clickTitle(grid, 1);
         QCOMPARE(grid->panelText(1), QStringLiteral("Slog: 8 od 8"));
-        QVERIFY(grid->dbGrid->viewport()->rect().intersects(grid->dbGrid->visualRect(grid->model()->index(7, 1))));
+        QTRY_VERIFY(grid->dbGrid->viewport()->rect().contains(grid->dbGrid->visualRect(grid->model()->index(7, 1))));
     }
 
     void continuousEntryStartsAtTheFirstField()

@@ -251,6 +251,30 @@ private slots:
         d.cancel();
     }
 
+    // A small number column takes what the server's smallint holds, on both
+    // backends: the embedded file would keep 70000 as a year of birth.
+    void smallNumbersStayInTheirRange()
+    {
+        Dataset d(QStringLiteral("adsPacijent"));
+        d.setConnection(&m_db->connection());
+        d.setCommandText(QStringLiteral("select * from PACIJENT"));
+        d.open();
+        d.append();
+        d.fieldByName(QStringLiteral("ID"))->setValue(1);
+        data::Field *year = d.fieldByName(QStringLiteral("GODINA_RODJENJA"));
+        for (const char *wrong : {"70000", "-32769", "32768"}) {
+            try {
+                year->setValue(QString::fromLatin1(wrong));
+                QFAIL(wrong);
+            } catch (const data::DatasetError &error) {
+                QCOMPARE(error.message().toUpper(), QStringLiteral("'%1' NIJE ISPRAVNA VREDNOST ZA POLJE 'GODINA_RODJENJA'").arg(QLatin1String(wrong)));
+            }
+        }
+        year->setValue(QStringLiteral("1957"));
+        d.post();
+        QCOMPARE(m_db->connection().selectValue(QStringLiteral("select GODINA_RODJENJA from PACIJENT where ID = 1")).toInt(), 1957);
+    }
+
     void updateAndDeleteFindTheRowByItsKey()
     {
         // The server finds a saved or deleted row through its primary key's
