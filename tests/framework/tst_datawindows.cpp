@@ -21,6 +21,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -815,6 +816,14 @@ private slots:
                 QTest::keyClick(d, Qt::Key_S, Qt::ControlModifier);
                 ++saved;
             }
+            // Enter walks the fields of a one-page dialog without a stop at its page tab.
+            QWidgetList stops;
+            for (int i = 0; i < 8 && d->focusWidget() != d->btnOk; ++i) {
+                QTest::keyClick(d->focusWidget(), Qt::Key_Return);
+                stops << d->focusWidget();
+            }
+            QCOMPARE(stops.last(), d->btnOk);
+            QVERIFY(!stops.contains(d->pcDialog->tabBar()));
             QTest::keyClick(d, Qt::Key_Escape);
         });
         w->aInsert->trigger();
