@@ -76,7 +76,7 @@ for lib in $needed; do
     package=${owner%%:*}
     [[ ",$depends," =~ [\ ,]"$package"[\ ,] ]] || fail "the package links $lib but does not depend on $package: $depends"
 done
-for runtime in xdg-utils fonts-dejavu-core; do
+for runtime in xdg-utils fonts-dejavu-core fonts-liberation2; do
     [[ ",$depends," =~ [\ ,]"$runtime"[\ ,] ]] || fail "the package does not depend on $runtime"
 done
 
