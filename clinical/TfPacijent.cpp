@@ -1,5 +1,6 @@
 #include "TfPacijent.h"
 
+#include "OtpusnaLista.h"
 #include "TfPacijentDijalog.h"
 #include "TfPosetaDijalog.h"
 #include "TfPosetaPoliklinikaDijalog.h"
@@ -171,6 +172,7 @@ void TfPacijent::FormCreate()
     else
         frmPoseta->EditDialog = new TfPosetaDijalog(frmPoseta);
     frmLekar->EditDialog = new TfVeza_Lekar_PosetaDijalog(frmLekar);
+    setPrintouts(aStampaOtpusneListePrvaStranaExecute, aStampaDijagnostikaExecute);
     dmPodaci->adsPacijent->open(); // the visits, their doctors and diagnoses follow
 }
 
