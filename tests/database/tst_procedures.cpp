@@ -89,6 +89,8 @@ private slots:
         QCOMPARE(proc.fieldByName(QStringLiteral("ID"))->asInteger(), 2);
         QCOMPARE(proc.fieldByName(QStringLiteral("ID_1"))->asInteger(), 1);
         QCOMPARE(proc.fieldByName(QStringLiteral("LEKAR"))->asString(), QStringLiteral("Dr Dragan Simić"));
+        // The letter adds the year of printing to the case-history number.
+        QVERIFY(proc.fieldByName(QStringLiteral("POSETA_BROJ"))->asInteger() > 0);
     }
 
     // Printed under "Prezime, ime jednog roditelja i ime:": in that order, a missing part left out.
