@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QStandardPaths>
@@ -58,8 +59,10 @@ void showPrintPreview(const report::Report &report, QWidget *parent)
 
 bool savePdf(const report::PreparedReport &document, QWidget *parent)
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString suggested = QDir(folder.isEmpty() ? QDir::homePath() : folder).filePath(document.title() + QStringLiteral(".pdf"));
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    const QString suggested = QDir(folder).filePath(document.title() + QStringLiteral(".pdf"));
     QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("Sačuvaj kao PDF"), suggested, QStringLiteral("PDF (*.pdf)"));
     if (path.isEmpty())
         return false;
