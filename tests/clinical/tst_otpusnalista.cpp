@@ -200,13 +200,15 @@ private slots:
 
     void firstDocumentLayout()
     {
+        // A long name of a head keeps to its line, and so do the heads below it.
+        insert(QStringLiteral("update LEKAR set LEKAR = N'Prof. dr Aleksandar Ostojić-Petrović' where ID = 3"));
         const test::PdfText pdf(render(otpusnalista::kPrvaStrana, QStringLiteral("prva.pdf")));
         // The letter head: four bold lines 5 mm apart at 46 mm, the heads at the right margin.
         expectAt(pdf, QStringLiteral("Klinički centar Srbije"), {46, 5});
         expectAt(pdf, QStringLiteral("Institut za bolesti srca"), {46, 10});
         expectAt(pdf, QStringLiteral("Klinika za kardiologiju"), {46, 15});
         expectAt(pdf, QStringLiteral("Beograd, Višegradska 26, 011/123-456"), {46, 20});
-        for (const auto &[head, top] : {std::pair{"v. d. Direktor: Prof. dr Petar Perić", 5}, std::pair{"Upravnik: Dr Marko Marić", 10},
+        for (const auto &[head, top] : {std::pair{"v. d. Direktor: Prof. dr Aleksandar Ostojić-Petrović", 5}, std::pair{"Upravnik: Dr Marko Marić", 10},
                                         std::pair{"Upravnik: Dr Ana Ilić", 15}}) {
             const QRectF box = pdf.find(QString::fromUtf8(head));
             QVERIFY2(qAbs(box.right() - 200) <= 2 && qAbs(printed(box).y() - top) <= 2, head);
