@@ -111,26 +111,24 @@ void fillHead(report::Report &report, const QString &object, const QString &cond
         report.setText(object, prefix + name);
 }
 
-// Loads a template, or says which file is missing and gives none.
-std::optional<report::Report> loadTemplate(const QString &fileName)
+// The document of a template for the current visit, in the preview; or the
+// message that there is no visit, or no such template.
+void printDocument(const QString &templateName, void (*fill)(report::Report &, const Visit &), QWidget *parent)
 {
-    const QString path = templatePath(fileName);
+    const std::optional<Visit> visit = currentVisit();
+    if (!visit) {
+        MessageDialog(QStringLiteral("Unesite prvo posetu!"), mtWarning, mbOK);
+        return;
+    }
+    const QString path = templatePath(templateName);
     if (!QFileInfo::exists(path)) {
         MessageDialog(QStringLiteral("Ne postoji fajl: ") + path, mtError, mbOK);
-        return std::nullopt;
+        return;
     }
     report::Report report;
     report.load(path);
-    return report;
-}
-
-// The visit to print, or the warning the visit windows give without one.
-std::optional<Visit> visitToPrint()
-{
-    const std::optional<Visit> visit = currentVisit();
-    if (!visit)
-        MessageDialog(QStringLiteral("Unesite prvo posetu!"), mtWarning, mbOK);
-    return visit;
+    fill(report, *visit);
+    showPrintPreview(report, parent);
 }
 
 } // namespace
@@ -198,26 +196,12 @@ void fillDrugaStrana(report::Report &report, const Visit &visit)
 
 void aStampaOtpusneListePrvaStranaExecute(QWidget *parent)
 {
-    const std::optional<otpusnalista::Visit> visit = otpusnalista::visitToPrint();
-    if (!visit)
-        return;
-    std::optional<report::Report> report = otpusnalista::loadTemplate(otpusnalista::kPrvaStrana);
-    if (!report)
-        return;
-    otpusnalista::fillPrvaStrana(*report, *visit);
-    showPrintPreview(*report, parent);
+    otpusnalista::printDocument(otpusnalista::kPrvaStrana, otpusnalista::fillPrvaStrana, parent);
 }
 
 void aStampaDijagnostikaExecute(QWidget *parent)
 {
-    const std::optional<otpusnalista::Visit> visit = otpusnalista::visitToPrint();
-    if (!visit)
-        return;
-    std::optional<report::Report> report = otpusnalista::loadTemplate(otpusnalista::kDrugaStrana);
-    if (!report)
-        return;
-    otpusnalista::fillDrugaStrana(*report, *visit);
-    showPrintPreview(*report, parent);
+    otpusnalista::printDocument(otpusnalista::kDrugaStrana, otpusnalista::fillDrugaStrana, parent);
 }
 
 } // namespace velmora

@@ -218,6 +218,7 @@ bool splitFirstParagraphAtAPageEnd(QTextDocument &document)
 {
     const qreal pageHeight = document.pageSize().height();
     const auto page = [pageHeight](qreal y) { return int(std::floor((y + 0.01) / pageHeight)); };
+    document.documentLayout()->documentSize(); // lays out every block
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         const QTextLayout *layout = block.layout();
         if (layout->lineCount() < 2)
