@@ -231,6 +231,7 @@ bool splitFirstParagraphAtAPageEnd(QTextDocument &document)
             QTextBlockFormat after = before;
             before.setBottomMargin(0);
             after.setTopMargin(0);
+            after.setTextIndent(0); // it goes on, it does not begin
             QTextCursor cursor(block);
             cursor.setBlockFormat(before);
             cursor.setPosition(block.position() + layout->lineAt(line).textStart());
