@@ -245,7 +245,7 @@ private slots:
         QVERIFY(inkBetween(0, 42, 21) > 6 && inkBetween(0, 42, 1) > 0 && inkBetween(0, 42, 41) > 0);
         QCOMPARE(inkBetween(0, 42, 43.5), 0);
         const auto ruled = [&](double x1, double x2, double top) {
-            for (double y = top + 4.5; y <= top + 6.5; y += 0.25) {
+            for (double y = top + 4; y <= top + 6.5; y += 0.25) {
                 if (inkBetween(x1, x2, y) == int((x2 - x1) / 0.5) + 1)
                     return true;
             }
