@@ -1,5 +1,6 @@
 #include "TfPacijent.h"
 
+#include "OtpusnaLista.h"
 #include "TfDijagnoza.h"
 #include "TfNazivDijagnostika.h"
 #include "TfNazivKonzilijarni.h"
@@ -178,6 +179,7 @@ void TfPacijent::FormCreate()
     else
         frmPoseta->EditDialog = new TfPosetaDijalog(frmPoseta);
     frmLekar->EditDialog = new TfVeza_Lekar_PosetaDijalog(frmLekar);
+    setPrintouts(aStampaOtpusneListePrvaStranaExecute, aStampaDijagnostikaExecute);
     dmPodaci->adsPacijent->open(); // the visits, their doctors and diagnoses follow
 }
 

@@ -316,7 +316,7 @@ DemoCounts fillDemoData(db::Connection &connection, int patients, unsigned seed,
             QDate admitted(w.between(2019, 2026), w.between(1, 12), w.between(1, 20));
             for (int v = 1; v <= visits; ++v) {
                 const QDate discharged = admitted.addDays(w.between(2, 14));
-                db::Params values = {p, v, clinic0 + 1, QStringLiteral("%1/%2").arg(w.between(1, 9999)).arg(admitted.year()), w.between(1, 40),
+                db::Params values = {p, v, clinic0 + 1, QString::number(w.between(1, 9999)), w.between(1, 40),
                                      admitted.startOfDay(), discharged.startOfDay(), referral0 + w.pick(count(kReferrals)) + 1, doctor0 + 3,
                                      QStringLiteral("I"), QStringLiteral("%1").arg(w.between(10, 99)), QString::number(w.between(0, 9)), 1,
                                      QString::fromUtf8(kComplaints[w.pick(count(kComplaints))]),

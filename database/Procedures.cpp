@@ -45,6 +45,8 @@ QString limited(const QVariant &value, int length)
     return value.toString().left(length);
 }
 
+// Naziv is printed under "Prezime, ime jednog roditelja i ime:": surname,
+// the parent's name and the first name, a missing one left out.
 void otpusnaLista(db::Connection &connection, const QVariantList &args, db::RowSink &sink)
 {
     QStringList visitColumns;
@@ -54,7 +56,8 @@ void otpusnaLista(db::Connection &connection, const QVariantList &args, db::RowS
     }
     const QString sql = QStringLiteral(
         "SELECT PACIJENT.*, %1, GRAD.MESTO AS NazivMesta, "
-        "RTRIM(ISNULL(PACIJENT.IME, '') + ' ' + ISNULL(PACIJENT.SREDNJE_IME, '') + ' ' + ISNULL(PACIJENT.PREZIME, '')) AS Naziv, "
+        "LTRIM(RTRIM(REPLACE(ISNULL(PACIJENT.PREZIME, '') + ' ' + ISNULL(PACIJENT.SREDNJE_IME, '') + ' ' + ISNULL(PACIJENT.IME, ''), "
+        "'  ', ' '))) AS Naziv, "
         "UPUTNA_DG.DIJAGNOZA, LEKAR.LEKAR "
         "FROM PACIJENT INNER JOIN POSETA ON PACIJENT.ID = POSETA.PACIJENT_FK "
         "LEFT JOIN GRAD ON PACIJENT.MESTO_PREBIVALISTA = GRAD.ID "

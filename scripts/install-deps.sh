@@ -10,8 +10,9 @@ packages=(
     qt6-base-dev libgl-dev libsqlite3-dev libpq-dev libssl-dev libicu-dev
     libxlsxwriter-dev libarchive-dev libcurl4-openssl-dev
     libkainjow-mustache-dev libsodium-dev
-    # what the program uses at run time
-    fonts-dejavu-core xdg-utils
+    # what the program uses at run time; Liberation stands in for the Arial and
+    # Times New Roman of the discharge letter, with the same metrics
+    fonts-dejavu-core fonts-liberation2 xdg-utils
     # the icons drawn from the scalable one; the .deb (cpack runs dpkg-shlibdeps)
     librsvg2-bin dpkg-dev
     # tests: a real PostgreSQL server (with a certificate authority made by openssl), libFuzzer, a desktop to look at
@@ -22,6 +23,8 @@ packages=(
     python3-openpyxl
     # tests: a real SMTP server that receives the backup mail
     python3-aiosmtpd
+    # tests: a real PDF reader for the printed documents (pdftotext, pdftoppm)
+    poppler-utils
 )
 
 missing=()

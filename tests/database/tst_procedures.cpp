@@ -88,8 +88,33 @@ private slots:
             QVERIFY2(names.contains(QString::fromUtf8(name)), name);
         QCOMPARE(proc.fieldByName(QStringLiteral("ID"))->asInteger(), 2);
         QCOMPARE(proc.fieldByName(QStringLiteral("ID_1"))->asInteger(), 1);
-        QVERIFY(proc.fieldByName(QStringLiteral("Naziv"))->asString().contains(proc.fieldByName(QStringLiteral("PREZIME"))->asString()));
         QCOMPARE(proc.fieldByName(QStringLiteral("LEKAR"))->asString(), QStringLiteral("Dr Dragan Simić"));
+        // The letter adds the year of printing to the case-history number.
+        QVERIFY(proc.fieldByName(QStringLiteral("POSETA_BROJ"))->asInteger() > 0);
+    }
+
+    // Printed under "Prezime, ime jednog roditelja i ime:": in that order, a missing part left out.
+    void dischargeLetterName_data()
+    {
+        QTest::addColumn<QVariant>("middle");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("all three") << QVariant(QStringLiteral("Petar")) << "Đorđević Petar Marko";
+        QTest::newRow("no parent's name") << QVariant() << "Đorđević Marko";
+        QTest::newRow("an empty one") << QVariant(QString()) << "Đorđević Marko";
+    }
+
+    void dischargeLetterName()
+    {
+        QFETCH(QVariant, middle);
+        QFETCH(QString, expected);
+        m_db->connection().execute(QStringLiteral("update PACIJENT set IME = ?, SREDNJE_IME = ?, PREZIME = ? where ID = 2"),
+                                   {QStringLiteral("Marko"), middle, QStringLiteral("Đorđević")});
+        database::StoredProc proc(QStringLiteral("spOtpusnaLista"), QStringLiteral("sp_OtpusnaLista;1"));
+        proc.setConnection(&m_db->connection());
+        proc.setParameter(QStringLiteral("@PacijentID"), 2);
+        proc.setParameter(QStringLiteral("@PosetaID"), 1);
+        proc.open();
+        QCOMPARE(proc.fieldByName(QStringLiteral("Naziv"))->asString(), expected);
     }
 
     void defaultsLeaveTheConstants()

@@ -66,7 +66,7 @@ done
 cpack --config "$build/CPackConfig.cmake" -B "$prefix/package" >/dev/null
 deb=$(ls "$prefix"/package/velmora_"${version}"_*.deb)
 diff <(cd "$prefix" && find bin share -type f | sort) \
-     <(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $NF}' | sed 's|^\./usr/||' | sort) \
+     <(dpkg-deb -c "$deb" | grep -v '^d' | sed -E 's/^([^ ]+ +){5}//; s|^\./usr/||' | sort) \
     || fail "the package's files differ from the installed tree"
 depends=$(dpkg-deb -f "$deb" Depends)
 needed=$(readelf -d "$prefix/bin/velmora" "$prefix/bin/velmora-admin" | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p' | sort -u)
@@ -76,7 +76,7 @@ for lib in $needed; do
     package=${owner%%:*}
     [[ ",$depends," =~ [\ ,]"$package"[\ ,] ]] || fail "the package links $lib but does not depend on $package: $depends"
 done
-for runtime in xdg-utils fonts-dejavu-core; do
+for runtime in xdg-utils fonts-dejavu-core fonts-liberation2; do
     [[ ",$depends," =~ [\ ,]"$runtime"[\ ,] ]] || fail "the package does not depend on $runtime"
 done
 
