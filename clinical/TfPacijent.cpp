@@ -214,6 +214,8 @@ void TfPacijent::aPrintExecute()
     for (QPushButton *button : fcButtonGroup1->findChildren<QPushButton *>()) {
         if (button->property("action").value<QAction *>() == aPrint) {
             pmStampa->popup(button->mapToGlobal(QPoint(0, button->height())));
+            // Opened by Ctrl+P as often as by the mouse: Enter prints the first page.
+            pmStampa->setActiveAction(pmStampa->actions().constFirst());
             return;
         }
     }

@@ -156,6 +156,8 @@ private slots:
         QTRY_VERIFY(w->pmStampa->isVisible());
         // Its left edge at the button's left edge, its top at the button's bottom edge.
         QCOMPARE(w->pmStampa->geometry().topLeft(), button->mapToGlobal(QPoint(0, button->height())));
+        // From the keyboard, Enter takes the first page at once.
+        QCOMPARE(w->pmStampa->activeAction(), w->aStampaOtpusneListePrvaStrana);
         w->pmStampa->close();
     }
 
