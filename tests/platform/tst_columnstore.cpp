@@ -81,6 +81,32 @@ private slots:
         QVERIFY(store.isNull(rows + 2));
     }
 
+    void folding_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("folded");
+        QTest::addColumn<QString>("loose");
+        QTest::newRow("capitals eight at a time") << "BULEVAR OSLOBOĐENJA 12, NOVI SAD" << "bulevar oslobođenja 12, novi sad"
+                                                  << "bulevar oslobodenja 12, novi sad";
+        QTest::newRow("signs beside the letters") << "@AZ[`az{ AZ@[`{" << "@az[`az{ az@[`{" << "@az[`az{ az@[`{";
+        QTest::newRow("Serbian capitals") << "ČAČAK ĆUPRIJA ŠABAC ŽABALJ ĐAKOVICA" << "čačak ćuprija šabac žabalj đakovica"
+                                          << "cacak cuprija sabac zabalj dakovica";
+        QTest::newRow("dj as đ") << "DJORDJEVIĆ" << "djordjević" << "dordevic";
+        QTest::newRow("Cyrillic") << "ЉУБИША ЂОРЂЕВИЋ" << "љубиша ђорђевић" << "ljubisa dordevic";
+        QTest::newRow("a capital of three bytes, folded to two") << "STRAẞE" << "straße" << "straße";
+    }
+
+    void folding()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, folded);
+        QFETCH(QString, loose);
+        ColumnStore store(column(db::ColumnType::Text));
+        store.appendText(text.toStdString());
+        QCOMPARE(QString::fromStdString(std::string(store.foldedText(0))), folded);
+        QCOMPARE(QString::fromStdString(std::string(store.looseText(0))), loose);
+    }
+
     void smallColumnsStaySmall()
     {
         ColumnStore store(column(db::ColumnType::Text));
