@@ -7,9 +7,12 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <numeric>
+#include <unordered_map>
 
 namespace velmora::data {
 namespace {
@@ -115,7 +118,7 @@ void ColumnStore::appendNull()
         ++m_size;
         break;
     }
-    if (m_folded.built || m_loose.built || m_keys.built)
+    if (m_folded.built || m_loose.built || m_ranksBuilt)
         writeCaches(m_size - 1);
 }
 
@@ -135,7 +138,7 @@ void ColumnStore::appendInteger(qint64 value)
         return;
     }
     }
-    if (m_folded.built || m_loose.built || m_keys.built)
+    if (m_folded.built || m_loose.built || m_ranksBuilt)
         writeCaches(m_size - 1);
 }
 
@@ -154,7 +157,7 @@ void ColumnStore::appendReal(double value)
         appendText(format::numberToText(value).toStdString());
         return;
     }
-    if (m_folded.built || m_loose.built || m_keys.built)
+    if (m_folded.built || m_loose.built || m_ranksBuilt)
         writeCaches(m_size - 1);
 }
 
@@ -179,7 +182,7 @@ void ColumnStore::appendText(std::string_view utf8)
         return;
     }
     }
-    if (m_folded.built || m_loose.built || m_keys.built)
+    if (m_folded.built || m_loose.built || m_ranksBuilt)
         writeCaches(m_size - 1);
 }
 
@@ -212,10 +215,8 @@ void ColumnStore::popBack()
         m_folded.addresses.pop_back();
     if (m_loose.built)
         m_loose.addresses.pop_back();
-    if (m_keys.built) {
-        m_keys.addresses.pop_back();
-        m_keyPrefix.pop_back();
-    }
+    if (m_ranksBuilt)
+        m_ranks.pop_back();
 }
 
 QVariant ColumnStore::value(size_t row) const
@@ -332,7 +333,7 @@ void ColumnStore::setValue(size_t row, const QVariant &raw)
         }
         break;
     }
-    if (m_folded.built || m_loose.built || m_keys.built)
+    if (m_folded.built || m_loose.built || m_ranksBuilt)
         writeCaches(row);
 }
 
@@ -349,14 +350,10 @@ void ColumnStore::writeCaches(size_t row) const
         appendLoose(t, m_scratch);
         m_loose.set(row, m_scratch);
     }
-    if (m_keys.built) {
-        m_scratch.clear();
-        Collation::serbian().appendSortKey(t, m_scratch);
-        m_keys.set(row, m_scratch);
-        if (row == m_keyPrefix.size())
-            m_keyPrefix.push_back(prefixOf(m_scratch));
-        else
-            m_keyPrefix[row] = prefixOf(m_scratch);
+    if (m_ranksBuilt) {
+        // A new text has no rank among the others yet: the next sort ranks them all again.
+        m_ranksBuilt = false;
+        m_ranks.clear();
     }
 }
 
@@ -388,21 +385,54 @@ void ColumnStore::ensureLoose() const
     m_loose.built = true;
 }
 
-void ColumnStore::ensureKeys() const
+void ColumnStore::buildRanks() const
 {
-    if (m_keys.built)
-        return;
-    m_keys = TextCache();
-    m_keyPrefix.clear();
-    Collation &collation = Collation::serbian();
-    for (size_t row = 0; row < m_size; ++row) {
-        m_scratch.clear();
-        if (m_storage == Storage::Text && !isNull(row))
-            collation.appendSortKey(text(row), m_scratch);
-        m_keys.set(row, m_scratch);
-        m_keyPrefix.push_back(prefixOf(m_scratch));
+    // One ICU sort key per different text: a column of names or places holds
+    // a few thousand different ones among a million rows.
+    constexpr uint32_t kNull = std::numeric_limits<uint32_t>::max();
+    std::vector<uint32_t> textOfRow(m_size, kNull);
+    std::vector<std::string_view> texts;
+    if (m_storage == Storage::Text) {
+        std::unordered_map<std::string_view, uint32_t> numbers;
+        for (size_t row = 0; row < m_size; ++row) {
+            if (isNull(row))
+                continue;
+            const auto [it, added] = numbers.try_emplace(text(row), uint32_t(texts.size()));
+            if (added)
+                texts.push_back(it->first);
+            textOfRow[row] = it->second;
+        }
     }
-    m_keys.built = true;
+    TextArena keys;
+    std::vector<uint32_t> keyOf(texts.size());
+    std::vector<uint64_t> prefixOfKey(texts.size());
+    Collation &collation = Collation::serbian();
+    for (size_t i = 0; i < texts.size(); ++i) {
+        m_scratch.clear();
+        collation.appendSortKey(texts[i], m_scratch);
+        keyOf[i] = keys.append(m_scratch.data(), m_scratch.size());
+        prefixOfKey[i] = prefixOf(m_scratch);
+    }
+    const auto compare = [&](uint32_t a, uint32_t b) {
+        if (prefixOfKey[a] != prefixOfKey[b])
+            return prefixOfKey[a] < prefixOfKey[b] ? -1 : 1;
+        return keys.at(keyOf[a]).compare(keys.at(keyOf[b]));
+    };
+    std::vector<uint32_t> order(texts.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return compare(a, b) < 0; });
+    // Texts with equal keys share a rank; NULL keeps 0.
+    std::vector<uint32_t> rankOf(texts.size());
+    uint32_t rank = 0;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i == 0 || compare(order[i - 1], order[i]) != 0)
+            ++rank;
+        rankOf[order[i]] = rank;
+    }
+    m_ranks.clear();
+    for (size_t row = 0; row < m_size; ++row)
+        m_ranks.push_back(textOfRow[row] == kNull ? 0 : rankOf[textOfRow[row]]);
+    m_ranksBuilt = true;
 }
 
 std::string_view ColumnStore::foldedText(size_t row) const
@@ -417,23 +447,11 @@ std::string_view ColumnStore::looseText(size_t row) const
     return m_loose.at(row);
 }
 
-std::string_view ColumnStore::sortKey(size_t row) const
-{
-    ensureKeys();
-    return m_keys.at(row);
-}
-
-uint64_t ColumnStore::sortKeyPrefix(size_t row) const
-{
-    ensureKeys();
-    return m_keyPrefix[row];
-}
-
 size_t ColumnStore::memoryBytes() const
 {
     return m_null.memoryBytes() + m_ints32.memoryBytes() + m_ints64.memoryBytes() + m_reals.memoryBytes()
            + m_addresses.memoryBytes() + m_arena.memoryBytes() + m_folded.memoryBytes() + m_loose.memoryBytes()
-           + m_keys.memoryBytes() + m_keyPrefix.memoryBytes();
+           + m_ranks.memoryBytes();
 }
 
 } // namespace velmora::data

@@ -55,10 +55,16 @@ public:
     std::string_view foldedText(size_t row) const;
     // The looser fold of a text value (see appendLoose), built for all rows at first use.
     std::string_view looseText(size_t row) const;
-    // ICU sort key of a text value, built for all rows at first use.
-    std::string_view sortKey(size_t row) const;
-    // The first 8 bytes of the sort key, big-endian, for a cheap first compare.
-    uint64_t sortKeyPrefix(size_t row) const;
+    // The place of a text value in Serbian collation order: equal texts have
+    // equal ranks, NULL ranks 0, below every text. Built for all rows at first
+    // use, from one ICU sort key per different text; a change to the column
+    // drops the ranks, and the next sort builds them again.
+    uint32_t sortRank(size_t row) const
+    {
+        if (!m_ranksBuilt) [[unlikely]]
+            buildRanks();
+        return m_ranks[row];
+    }
 
     // Converts a value given as text or number to this column's kind; invalid
     // when it does not convert.
@@ -69,7 +75,7 @@ public:
 private:
     void ensureFolded() const;
     void ensureLoose() const;
-    void ensureKeys() const;
+    void buildRanks() const;
     void writeCaches(size_t row) const;
     void pushInteger(qint64 value, bool null);
     void storeInteger(size_t row, qint64 value);
@@ -87,7 +93,7 @@ private:
     ChunkedArray<uint32_t> m_addresses; // TextArena::kNone for NULL
     TextArena m_arena;
 
-    // Folded texts and sort keys, built for every row at first use.
+    // Folded texts, built for every row at first use.
     struct TextCache {
         bool built = false;
         TextArena arena;
@@ -98,8 +104,8 @@ private:
     };
     mutable TextCache m_folded;
     mutable TextCache m_loose;
-    mutable TextCache m_keys;
-    mutable ChunkedArray<uint64_t> m_keyPrefix;
+    mutable bool m_ranksBuilt = false;
+    mutable ChunkedArray<uint32_t> m_ranks;
     mutable std::string m_scratch;
 };
 

@@ -972,13 +972,8 @@ bool Dataset::lessThan(uint32_t a, uint32_t b) const
                 break;
             }
             case ColumnStore::Storage::Text: {
-                const uint64_t pa = store.sortKeyPrefix(a), pb = store.sortKeyPrefix(b);
-                if (pa != pb) {
-                    order = pa < pb ? -1 : 1;
-                } else {
-                    const std::string_view ka = store.sortKey(a), kb = store.sortKey(b);
-                    order = ka.compare(kb);
-                }
+                const uint32_t x = store.sortRank(a), y = store.sortRank(b);
+                order = x < y ? -1 : x > y ? 1 : 0;
                 break;
             }
             }
@@ -1041,7 +1036,7 @@ void Dataset::applyOrder()
         // Build the caches before sorting, outside the comparisons.
         for (const SortKey &key : m_sortKeys) {
             if (m_columns[size_t(key.column)].storage() == ColumnStore::Storage::Text && !m_ordered.empty())
-                m_columns[size_t(key.column)].sortKeyPrefix(0);
+                m_columns[size_t(key.column)].sortRank(0);
         }
         std::stable_sort(m_ordered.begin(), m_ordered.end(), [this](uint32_t a, uint32_t b) { return lessThan(a, b); });
     }

@@ -69,16 +69,26 @@ private slots:
         QCOMPARE(store.text(rows + 2), std::string_view("Šabac"));
         QCOMPARE(store.foldedText(rows + 2), std::string_view("šabac"));
         QCOMPARE(store.foldedText(123456), std::string_view("čačak-123456"));
-        // Sort keys order Serbian letters: Č after C, Š after S.
+        // Sort ranks order Serbian letters: Č after C, Š after S; NULL first.
         store.setValue(1, QStringLiteral("Cerovac"));
-        QVERIFY(store.sortKey(1) < store.sortKey(0));
-        QVERIFY(store.sortKey(rows + 2) > store.sortKey(1));
+        QVERIFY(store.sortRank(1) < store.sortRank(0));
+        QVERIFY(store.sortRank(rows + 2) > store.sortRank(1));
+        QCOMPARE(store.sortRank(rows + 1), 0u);
+        QVERIFY(store.sortRank(1) > 0);
         // Edits follow into the caches.
         store.setValue(rows + 2, QStringLiteral("ŽABALJ"));
         QCOMPARE(store.foldedText(rows + 2), std::string_view("žabalj"));
-        QVERIFY(store.sortKey(rows + 2) > store.sortKey(0));
+        QCOMPARE(store.looseText(rows + 2), std::string_view("zabalj"));
+        QVERIFY(store.sortRank(rows + 2) > store.sortRank(0));
+        store.setValue(5, QStringLiteral("Čačak-0"));
+        QCOMPARE(store.sortRank(5), store.sortRank(0)); // equal texts, one rank
+        store.appendText("Ćuprija");
+        QVERIFY(store.sortRank(rows + 3) > store.sortRank(0));
+        QVERIFY(store.sortRank(rows + 3) < store.sortRank(rows + 2));
+        store.popBack();
         store.setValue(rows + 2, QVariant());
         QVERIFY(store.isNull(rows + 2));
+        QCOMPARE(store.sortRank(rows + 2), 0u);
     }
 
     void folding_data()
