@@ -856,7 +856,8 @@ bool Dataset::rowMatches(uint32_t row, const std::vector<int> &columns, const QV
             const QString needle = anywhere ? text.mid(1) : text;
             const bool fold = options & loCaseInsensitive;
             const std::string key = fold ? folded(needle.toStdString()) : needle.toStdString();
-            const std::string_view value = fold ? store.foldedText(row) : store.text(row);
+            std::string buffer;
+            const std::string_view value = fold ? store.foldedText(row, buffer) : store.text(row);
             const bool hit = anywhere ? value.find(key) != std::string_view::npos
                              : partial ? value.substr(0, key.size()) == key
                                        : value == key;
@@ -877,6 +878,30 @@ bool Dataset::rowMatches(uint32_t row, const std::vector<int> &columns, const QV
         }
     }
     return true;
+}
+
+template <class Grade>
+bool Dataset::moveToBestMatch(Grade &&grade)
+{
+    // The store is scanned in sequence; the current order decides which of
+    // the best matches is first.
+    std::vector<uint8_t> grades(m_deleted.size(), 0);
+    uint8_t best = 0;
+    for (uint32_t row = 0; row < m_deleted.size(); ++row) {
+        if (!m_deleted[row]) {
+            grades[row] = grade(row);
+            best = std::max(best, grades[row]);
+        }
+    }
+    if (best == 0)
+        return false;
+    for (size_t pos = 0; pos < m_view.size(); ++pos) {
+        if (grades[m_view[pos]] == best) {
+            moveTo(int(pos));
+            return true;
+        }
+    }
+    return false;
 }
 
 bool Dataset::locate(const QString &fields, const QVariantList &values, LocateOptions options)
@@ -907,21 +932,29 @@ bool Dataset::locate(const QString &fields, const QVariantList &values, LocateOp
                    : partial ? value.size() >= needle.size() && std::memcmp(value.data(), needle.data(), needle.size()) == 0
                              : value == needle;
         };
-        if (fold && !store.isEmpty())
-            store.foldedText(0); // the cache is built once, before the scan
-        if (moveToFirstMatch([&](uint32_t row) { return !store.isNull(row) && matches(fold ? store.foldedText(row) : store.text(row), key); }))
-            return true;
-        if (!fold)
-            return false;
         // Nothing as typed: the same without diacritics and in either script,
-        // so "djordjevic" or "ђорђевић" finds "Đorđević".
-        const std::string looseKey = loose((anywhere ? text.mid(1) : text).toStdString());
-        if (store.isEmpty())
-            return false;
-        store.looseText(0);
-        return moveToFirstMatch([&](uint32_t row) { return !store.isNull(row) && matches(store.looseText(row), looseKey); });
+        // so "djordjevic" or "ђорђевић" finds "Đorđević". Both are looked for
+        // in one scan; a loose match counts only when no row matched as typed.
+        const std::string looseKey = fold ? loose((anywhere ? text.mid(1) : text).toStdString()) : std::string();
+        const bool sameKeys = looseKey == key;
+        const size_t compared = partial && !anywhere ? key.size() : std::string_view::npos; // a prefix folds alone
+        std::string buffer;
+        bool matchedAsTyped = false;
+        return moveToBestMatch([&](uint32_t row) -> uint8_t {
+            if (store.isNull(row))
+                return 0;
+            if (!fold)
+                return matches(store.text(row), key) ? 2 : 0;
+            if (matches(store.foldedText(row, buffer, compared), key)) {
+                matchedAsTyped = true;
+                return 2;
+            }
+            if (matchedAsTyped || (sameKeys && foldsAsLoose(store.text(row))))
+                return 0;
+            return matches(store.looseText(row, buffer, partial && !anywhere ? looseKey.size() : std::string_view::npos), looseKey) ? 1 : 0;
+        });
     }
-    return moveToFirstMatch([&](uint32_t row) { return rowMatches(row, columns, values, options); });
+    return moveToBestMatch([&](uint32_t row) -> uint8_t { return rowMatches(row, columns, values, options) ? 1 : 0; });
 }
 
 std::vector<Dataset::SortKey> Dataset::parseSort(const QString &sort) const
@@ -1000,28 +1033,6 @@ void Dataset::applyFilter()
         if (passes[row])
             m_view.push_back(row);
     }
-}
-
-bool Dataset::moveToFirstMatch(const std::function<bool(uint32_t)> &matches)
-{
-    // The store is scanned in sequence; the current order decides which match is first.
-    std::vector<uint8_t> hits(m_deleted.size(), 0);
-    bool any = false;
-    for (uint32_t row = 0; row < m_deleted.size(); ++row) {
-        if (!m_deleted[row] && matches(row)) {
-            hits[row] = 1;
-            any = true;
-        }
-    }
-    if (!any)
-        return false;
-    for (size_t pos = 0; pos < m_view.size(); ++pos) {
-        if (hits[m_view[pos]]) {
-            moveTo(int(pos));
-            return true;
-        }
-    }
-    return false;
 }
 
 void Dataset::applyOrder()

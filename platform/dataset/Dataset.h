@@ -190,7 +190,10 @@ private:
     void rebuildFields();
     void applyOrder();  // sort, then filter: rebuilds m_ordered and m_view
     void applyFilter(); // m_view from m_ordered
-    bool moveToFirstMatch(const std::function<bool(uint32_t)> &matches);
+    // Moves to the first row, in the current order, of those with the best
+    // grade (0: no match); false when no row has a grade.
+    template <class Grade>
+    bool moveToBestMatch(Grade &&grade);
     std::vector<SortKey> parseSort(const QString &sort) const;
     bool lessThan(uint32_t a, uint32_t b) const;
     void setCurrent(int position, bool notify = true);

@@ -398,6 +398,17 @@ void appendLoose(std::string_view utf8, std::string &out)
     out.resize(at + looseInto(utf8, out.data() + at));
 }
 
+bool foldsAsLoose(std::string_view utf8)
+{
+    char previous = 0;
+    for (const char c : utf8) {
+        if (static_cast<unsigned char>(c) >= 0x80 || c == 0 || ((c | 0x20) == 'j' && (previous | 0x20) == 'd'))
+            return false;
+        previous = c;
+    }
+    return true;
+}
+
 std::string loose(std::string_view utf8)
 {
     std::string out;

@@ -16,6 +16,9 @@ std::string folded(std::string_view utf8);
 // "cacak" as "Čačak".
 void appendLoose(std::string_view utf8, std::string &out);
 std::string loose(std::string_view utf8);
+// True when the loose fold of the text is its fold (ASCII with no "dj" in
+// either case and no NUL): a search needs no second look at it.
+bool foldsAsLoose(std::string_view utf8);
 
 // The same into a buffer of at least foldRoom(utf8.size()) bytes, for the
 // column store's copies of a million texts; they return the bytes written.

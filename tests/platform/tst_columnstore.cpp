@@ -67,18 +67,21 @@ private slots:
         QCOMPARE(store.text(rows).size(), big.size());
         QVERIFY(store.isNull(rows + 1));
         QCOMPARE(store.text(rows + 2), std::string_view("Šabac"));
-        QCOMPARE(store.foldedText(rows + 2), std::string_view("šabac"));
-        QCOMPARE(store.foldedText(123456), std::string_view("čačak-123456"));
+        std::string buffer;
+        QCOMPARE(store.foldedText(rows + 2, buffer), std::string_view("šabac"));
+        QCOMPARE(store.foldedText(123456, buffer), std::string_view("čačak-123456"));
+        QCOMPARE(store.foldedText(rows, buffer).size(), big.size()); // the buffer grows for a long text
+        QCOMPARE(store.foldedText(rows + 1, buffer), std::string_view());
         // Sort ranks order Serbian letters: Č after C, Š after S; NULL first.
         store.setValue(1, QStringLiteral("Cerovac"));
         QVERIFY(store.sortRank(1) < store.sortRank(0));
         QVERIFY(store.sortRank(rows + 2) > store.sortRank(1));
         QCOMPARE(store.sortRank(rows + 1), 0u);
         QVERIFY(store.sortRank(1) > 0);
-        // Edits follow into the caches.
+        // Edits are searched and ranked as they stand.
         store.setValue(rows + 2, QStringLiteral("ŽABALJ"));
-        QCOMPARE(store.foldedText(rows + 2), std::string_view("žabalj"));
-        QCOMPARE(store.looseText(rows + 2), std::string_view("zabalj"));
+        QCOMPARE(store.foldedText(rows + 2, buffer), std::string_view("žabalj"));
+        QCOMPARE(store.looseText(rows + 2, buffer), std::string_view("zabalj"));
         QVERIFY(store.sortRank(rows + 2) > store.sortRank(0));
         store.setValue(5, QStringLiteral("Čačak-0"));
         QCOMPARE(store.sortRank(5), store.sortRank(0)); // equal texts, one rank
@@ -113,8 +116,9 @@ private slots:
         QFETCH(QString, loose);
         ColumnStore store(column(db::ColumnType::Text));
         store.appendText(text.toStdString());
-        QCOMPARE(QString::fromStdString(std::string(store.foldedText(0))), folded);
-        QCOMPARE(QString::fromStdString(std::string(store.looseText(0))), loose);
+        std::string buffer;
+        QCOMPARE(QString::fromStdString(std::string(store.foldedText(0, buffer))), folded);
+        QCOMPARE(QString::fromStdString(std::string(store.looseText(0, buffer))), loose);
     }
 
     void smallColumnsStaySmall()

@@ -544,6 +544,7 @@ private slots:
         QTest::newRow("Cyrillic with ш") << "шабац" << 1;
         QTest::newRow("ž as z, when no z fits") << "zab" << 7;
         QTest::newRow("as typed comes first") << "zaj" << 8;
+        QTest::newRow("as typed wins over an earlier loose match") << "za" << 8;
         QTest::newRow("c as typed before č") << "Ce" << 4;
         QTest::newRow("a caron too many") << "čerovac" << 4;
         QTest::newRow("part of a word") << "%jecar" << 8;
