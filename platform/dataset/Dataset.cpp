@@ -881,14 +881,43 @@ bool Dataset::rowMatches(uint32_t row, const std::vector<int> &columns, const QV
 }
 
 template <class Grade>
-bool Dataset::moveToBestMatch(Grade &&grade)
+bool Dataset::moveToBestMatch(Grade &&grade, uint8_t top)
 {
-    // The store is scanned in sequence; the current order decides which of
-    // the best matches is first.
+    if (m_shownInStoreOrder) {
+        // Shown in store order (give or take a row inserted since): the rows
+        // are scanned as shown, and the first of the top grade ends the search.
+        size_t best = m_view.size();
+        uint8_t bestGrade = 0;
+        for (size_t pos = 0; pos < m_view.size(); ++pos) {
+            const uint8_t g = grade(m_view[pos]);
+            if (g == top) {
+                moveTo(int(pos));
+                return true;
+            }
+            if (g > bestGrade) {
+                bestGrade = g;
+                best = pos;
+            }
+        }
+        if (bestGrade == 0)
+            return false;
+        moveTo(int(best));
+        return true;
+    }
+    // Sorted otherwise, the rows shown are scanned in store order, where their data
+    // lies in sequence; the order shown then decides which best match is first.
     std::vector<uint8_t> grades(m_deleted.size(), 0);
+    constexpr uint8_t kShown = 0xFF;
+    if (m_view.size() == m_liveRows) {
+        for (uint32_t row = 0; row < m_deleted.size(); ++row)
+            grades[row] = m_deleted[row] ? 0 : kShown;
+    } else {
+        for (const uint32_t row : m_view)
+            grades[row] = kShown;
+    }
     uint8_t best = 0;
     for (uint32_t row = 0; row < m_deleted.size(); ++row) {
-        if (!m_deleted[row]) {
+        if (grades[row] == kShown) {
             grades[row] = grade(row);
             best = std::max(best, grades[row]);
         }
@@ -937,7 +966,12 @@ bool Dataset::locate(const QString &fields, const QVariantList &values, LocateOp
         // in one scan; a loose match counts only when no row matched as typed.
         const std::string looseKey = fold ? loose((anywhere ? text.mid(1) : text).toStdString()) : std::string();
         const bool sameKeys = looseKey == key;
-        const size_t compared = partial && !anywhere ? key.size() : std::string_view::npos; // a prefix folds alone
+        // When the key is its own loose form, a text that matches as typed
+        // matches loosely too (a "j" after a "d" aside, which the loose form
+        // leaves out): the loose form alone sorts out most texts.
+        const bool looseFirst = fold && sameKeys && !key.empty() && key[0] != 'j';
+        const bool prefix = partial && !anywhere;
+        const size_t compared = prefix ? key.size() : std::string_view::npos; // a prefix folds alone
         std::string buffer;
         bool matchedAsTyped = false;
         return moveToBestMatch([&](uint32_t row) -> uint8_t {
@@ -945,16 +979,26 @@ bool Dataset::locate(const QString &fields, const QVariantList &values, LocateOp
                 return 0;
             if (!fold)
                 return matches(store.text(row), key) ? 2 : 0;
-            if (matches(store.foldedText(row, buffer, compared), key)) {
+            const std::string_view t = store.text(row);
+            if (looseFirst) {
+                if ((prefix && !mayBeginWith(t, key)) || !matches(store.looseText(row, buffer, compared), key))
+                    return 0;
+                if (foldsAsLoose(t) || matches(store.foldedText(row, buffer, compared), key)) {
+                    matchedAsTyped = true;
+                    return 2;
+                }
+                return 1;
+            }
+            if ((!prefix || mayBeginWith(t, key)) && matches(store.foldedText(row, buffer, compared), key)) {
                 matchedAsTyped = true;
                 return 2;
             }
-            if (matchedAsTyped || (sameKeys && foldsAsLoose(store.text(row))))
+            if (matchedAsTyped || (sameKeys && foldsAsLoose(t)) || (prefix && !mayBeginWith(t, looseKey)))
                 return 0;
-            return matches(store.looseText(row, buffer, partial && !anywhere ? looseKey.size() : std::string_view::npos), looseKey) ? 1 : 0;
-        });
+            return matches(store.looseText(row, buffer, prefix ? looseKey.size() : std::string_view::npos), looseKey) ? 1 : 0;
+        }, 2);
     }
-    return moveToBestMatch([&](uint32_t row) -> uint8_t { return rowMatches(row, columns, values, options) ? 1 : 0; });
+    return moveToBestMatch([&](uint32_t row) -> uint8_t { return rowMatches(row, columns, values, options) ? 1 : 0; }, 1);
 }
 
 std::vector<Dataset::SortKey> Dataset::parseSort(const QString &sort) const
@@ -1051,6 +1095,7 @@ void Dataset::applyOrder()
         }
         std::stable_sort(m_ordered.begin(), m_ordered.end(), [this](uint32_t a, uint32_t b) { return lessThan(a, b); });
     }
+    m_shownInStoreOrder = std::is_sorted(m_ordered.begin(), m_ordered.end()); // as a sort by the key often leaves it
     applyFilter();
 }
 

@@ -113,7 +113,8 @@ struct Like : Node {
     mutable std::string buffer;
     bool eval(size_t row) const override
     {
-        if (column->isNull(row))
+        if (column->isNull(row) || (shape == Shape::Prefix && column->storage() == ColumnStore::Storage::Text
+                                       && !mayBeginWith(column->text(row), literal)))
             return false;
         const std::string_view t = column->foldedText(row, buffer, shape == Shape::Prefix ? literal.size() : std::string_view::npos);
         switch (shape) {

@@ -16,6 +16,19 @@ std::string folded(std::string_view utf8);
 // "cacak" as "Čačak".
 void appendLoose(std::string_view utf8, std::string &out);
 std::string loose(std::string_view utf8);
+// False when the text's fold, or its loose fold, cannot begin with `prefix`
+// (folded alike): seen at the first byte when that is an ASCII letter or sign,
+// so a prefix search folds only the few texts that begin as it does.
+inline bool mayBeginWith(std::string_view text, std::string_view prefix)
+{
+    if (text.empty() || prefix.empty())
+        return true;
+    const auto c = static_cast<unsigned char>(text[0]);
+    if (c >= 0x80 || c == 0)
+        return true;
+    return (c >= 'A' && c <= 'Z' ? c | 0x20 : c) == static_cast<unsigned char>(prefix[0]);
+}
+
 // True when the loose fold of the text is its fold (ASCII with no "dj" in
 // either case and no NUL): a search needs no second look at it.
 bool foldsAsLoose(std::string_view utf8);

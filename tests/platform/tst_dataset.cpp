@@ -565,6 +565,28 @@ private slots:
         QVERIFY(!d.locate(QStringLiteral("MESTO"), {QStringLiteral("cacak")}, 0));
     }
 
+    void rowsOutsideTheFilterAreNotFound_data()
+    {
+        QTest::addColumn<QString>("sort");
+        QTest::newRow("in the order loaded") << QString();
+        QTest::newRow("sorted") << QStringLiteral("MESTO DESC");
+    }
+
+    void rowsOutsideTheFilterAreNotFound()
+    {
+        // Zaječar, the match as typed, is filtered out: Žabalj, the loose one, is found.
+        QFETCH(QString, sort);
+        Dataset &d = *m_grad;
+        d.setSort(sort);
+        d.setFilter(QStringLiteral("ID <> 8"));
+        d.setFiltered(true);
+        QVERIFY(d.locate(QStringLiteral("MESTO"), {QStringLiteral("za")}, data::loCaseInsensitive | data::loPartialKey));
+        QCOMPARE(d.fieldByName(QStringLiteral("ID"))->asInteger(), 7);
+        QVERIFY(!d.locate(QStringLiteral("MESTO"), {QStringLiteral("Zaječar")}, 0));
+        d.setFiltered(false);
+        d.setSort(QString());
+    }
+
     void bookmarks()
     {
         Dataset &d = *m_grad;
