@@ -904,8 +904,17 @@ bool Dataset::moveToBestMatch(Grade &&grade, uint8_t top)
         moveTo(int(best));
         return true;
     }
-    // Sorted otherwise, the rows shown are scanned in store order, where their data
-    // lies in sequence; the order shown then decides which best match is first.
+    // Sorted otherwise: the first rows shown are tried in their order, as a
+    // hit typed into a grid is usually among them; then all rows shown are
+    // scanned in store order, where their data lies in sequence, and the
+    // order shown decides which best match is first.
+    constexpr size_t kHead = 4096;
+    for (size_t pos = 0; pos < std::min(m_view.size(), kHead); ++pos) {
+        if (grade(m_view[pos]) == top) {
+            moveTo(int(pos));
+            return true;
+        }
+    }
     std::vector<uint8_t> grades(m_deleted.size(), 0);
     constexpr uint8_t kShown = 0xFF;
     if (m_view.size() == m_liveRows) {
