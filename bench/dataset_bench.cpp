@@ -211,8 +211,14 @@ void run(int patients)
     report("locate, full scan, first time", patients,
            timed([&] { found = patientsSet.locate(QStringLiteral("IME"), {QStringLiteral("%zzz")}, data::loCaseInsensitive | data::loPartialKey); }),
            baseline, 0.04);
-    report("locate, full scan", patients,
+    report("locate, full scan, again", patients,
+           timed([&] { found = patientsSet.locate(QStringLiteral("IME"), {QStringLiteral("%zzz")}, data::loCaseInsensitive | data::loPartialKey); }),
+           baseline, 0.04);
+    report("locate in surnames, full scan", patients,
            timed([&] { found = patientsSet.locate(QStringLiteral("PREZIME"), {QStringLiteral("%zzz")}, data::loCaseInsensitive | data::loPartialKey); }),
+           baseline, 0.04);
+    report("locate a surname as typed", patients,
+           timed([&] { found = patientsSet.locate(QStringLiteral("PREZIME"), {QStringLiteral("đorđ")}, data::loCaseInsensitive | data::loPartialKey); }),
            baseline, 0.04);
     const long rssAfter = currentRssKb();
     std::printf("memory per row: %.0f bytes held by the dataset, %.0f bytes of resident growth (peak RSS %ld MB; %d rows filtered, found %d)\n",

@@ -263,8 +263,9 @@ void TfrmGrid::UpdateRecordCounter()
     data::Dataset *d = dataset();
     if (!d)
         return;
+    // The label repaints with the next frame: a repaint() here would paint
+    // every pending change of the window at once, several times per move.
     setPanelText(1, QStringLiteral("Slog: %1 od %2").arg(d->recNo()).arg(d->recordCount()));
-    sbGrid->repaint();
 }
 
 void TfrmGrid::SetIsLocateBar(int column, const QString &text)

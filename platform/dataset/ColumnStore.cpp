@@ -7,9 +7,12 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <numeric>
+#include <unordered_map>
 
 namespace velmora::data {
 namespace {
@@ -43,15 +46,6 @@ bool fitsInt32(qint64 v)
 }
 
 } // namespace
-
-void ColumnStore::TextCache::set(size_t row, const std::string &bytes)
-{
-    const uint32_t address = arena.append(bytes.data(), bytes.size());
-    if (row == addresses.size())
-        addresses.push_back(address);
-    else
-        addresses[row] = address;
-}
 
 ColumnStore::ColumnStore(const db::ColumnInfo &info)
     : m_info(info)
@@ -115,8 +109,8 @@ void ColumnStore::appendNull()
         ++m_size;
         break;
     }
-    if (m_folded.built || m_loose.built || m_keys.built)
-        writeCaches(m_size - 1);
+    if (m_ranksBuilt)
+        dropRanks();
 }
 
 void ColumnStore::appendInteger(qint64 value)
@@ -135,8 +129,8 @@ void ColumnStore::appendInteger(qint64 value)
         return;
     }
     }
-    if (m_folded.built || m_loose.built || m_keys.built)
-        writeCaches(m_size - 1);
+    if (m_ranksBuilt)
+        dropRanks();
 }
 
 void ColumnStore::appendReal(double value)
@@ -154,8 +148,8 @@ void ColumnStore::appendReal(double value)
         appendText(format::numberToText(value).toStdString());
         return;
     }
-    if (m_folded.built || m_loose.built || m_keys.built)
-        writeCaches(m_size - 1);
+    if (m_ranksBuilt)
+        dropRanks();
 }
 
 void ColumnStore::appendText(std::string_view utf8)
@@ -179,8 +173,8 @@ void ColumnStore::appendText(std::string_view utf8)
         return;
     }
     }
-    if (m_folded.built || m_loose.built || m_keys.built)
-        writeCaches(m_size - 1);
+    if (m_ranksBuilt)
+        dropRanks();
 }
 
 void ColumnStore::appendVariant(const QVariant &value)
@@ -208,14 +202,8 @@ void ColumnStore::popBack()
         m_addresses.pop_back();
         break;
     }
-    if (m_folded.built)
-        m_folded.addresses.pop_back();
-    if (m_loose.built)
-        m_loose.addresses.pop_back();
-    if (m_keys.built) {
-        m_keys.addresses.pop_back();
-        m_keyPrefix.pop_back();
-    }
+    if (m_ranksBuilt)
+        m_ranks.pop_back();
 }
 
 QVariant ColumnStore::value(size_t row) const
@@ -332,108 +320,113 @@ void ColumnStore::setValue(size_t row, const QVariant &raw)
         }
         break;
     }
-    if (m_folded.built || m_loose.built || m_keys.built)
-        writeCaches(row);
+    if (m_ranksBuilt)
+        dropRanks();
 }
 
-void ColumnStore::writeCaches(size_t row) const
+void ColumnStore::dropRanks() const
 {
-    const std::string_view t = m_storage == Storage::Text ? text(row) : std::string_view();
-    if (m_folded.built) {
-        m_scratch.clear();
-        appendFolded(t, m_scratch);
-        m_folded.set(row, m_scratch);
-    }
-    if (m_loose.built) {
-        m_scratch.clear();
-        appendLoose(t, m_scratch);
-        m_loose.set(row, m_scratch);
-    }
-    if (m_keys.built) {
-        m_scratch.clear();
-        Collation::serbian().appendSortKey(t, m_scratch);
-        m_keys.set(row, m_scratch);
-        if (row == m_keyPrefix.size())
-            m_keyPrefix.push_back(prefixOf(m_scratch));
-        else
-            m_keyPrefix[row] = prefixOf(m_scratch);
-    }
+    // A new text has no rank among the others yet: the next sort ranks them all again.
+    m_ranksBuilt = false;
+    m_ranks.clear();
 }
 
-void ColumnStore::ensureFolded() const
+void ColumnStore::buildRanks() const
 {
-    if (m_folded.built)
-        return;
-    m_folded = TextCache();
-    for (size_t row = 0; row < m_size; ++row) {
-        m_scratch.clear();
-        if (m_storage == Storage::Text)
-            appendFolded(text(row), m_scratch);
-        m_folded.set(row, m_scratch);
+    // One ICU sort key per different text: a column of names or places holds
+    // a few thousand different ones among a million rows.
+    constexpr uint32_t kNull = std::numeric_limits<uint32_t>::max();
+    std::vector<uint32_t> textOfRow(m_size, kNull);
+    std::vector<std::string_view> texts;
+    if (m_storage == Storage::Text) {
+        std::unordered_map<std::string_view, uint32_t> numbers;
+        for (size_t row = 0; row < m_size; ++row) {
+            if (isNull(row))
+                continue;
+            const auto [it, added] = numbers.try_emplace(text(row), uint32_t(texts.size()));
+            if (added)
+                texts.push_back(it->first);
+            textOfRow[row] = it->second;
+        }
     }
-    m_folded.built = true;
-}
-
-void ColumnStore::ensureLoose() const
-{
-    if (m_loose.built)
-        return;
-    m_loose = TextCache();
-    for (size_t row = 0; row < m_size; ++row) {
-        m_scratch.clear();
-        if (m_storage == Storage::Text)
-            appendLoose(text(row), m_scratch);
-        m_loose.set(row, m_scratch);
-    }
-    m_loose.built = true;
-}
-
-void ColumnStore::ensureKeys() const
-{
-    if (m_keys.built)
-        return;
-    m_keys = TextCache();
-    m_keyPrefix.clear();
+    TextArena keys;
+    std::vector<uint32_t> keyOf(texts.size());
+    std::vector<uint64_t> prefixOfKey(texts.size());
     Collation &collation = Collation::serbian();
-    for (size_t row = 0; row < m_size; ++row) {
-        m_scratch.clear();
-        if (m_storage == Storage::Text && !isNull(row))
-            collation.appendSortKey(text(row), m_scratch);
-        m_keys.set(row, m_scratch);
-        m_keyPrefix.push_back(prefixOf(m_scratch));
+    std::string key;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        key.clear();
+        collation.appendSortKey(texts[i], key);
+        keyOf[i] = keys.append(key.data(), key.size());
+        prefixOfKey[i] = prefixOf(key);
     }
-    m_keys.built = true;
+    const auto compare = [&](uint32_t a, uint32_t b) {
+        if (prefixOfKey[a] != prefixOfKey[b])
+            return prefixOfKey[a] < prefixOfKey[b] ? -1 : 1;
+        return keys.at(keyOf[a]).compare(keys.at(keyOf[b]));
+    };
+    std::vector<uint32_t> order(texts.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return compare(a, b) < 0; });
+    // Texts with equal keys share a rank; NULL keeps 0.
+    std::vector<uint32_t> rankOf(texts.size());
+    uint32_t rank = 0;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i == 0 || compare(order[i - 1], order[i]) != 0)
+            ++rank;
+        rankOf[order[i]] = rank;
+    }
+    m_ranks.clear();
+    for (size_t row = 0; row < m_size; ++row)
+        m_ranks.push_back(textOfRow[row] == kNull ? 0 : rankOf[textOfRow[row]]);
+    m_ranksBuilt = true;
 }
 
-std::string_view ColumnStore::foldedText(size_t row) const
+namespace {
+
+// Folds a text into buffer; with `atLeast` below its size, only its first
+// `atLeast` bytes (to the end of a letter), unless they fold shorter than that:
+// then the whole text.
+template <class Usual, class General>
+std::string_view foldBeginning(std::string_view t, std::string &buffer, size_t atLeast, Usual usual, General general)
 {
-    ensureFolded();
-    return m_folded.at(row);
+    if (atLeast < t.size()) {
+        size_t cut = atLeast;
+        while (cut < t.size() && (static_cast<unsigned char>(t[cut]) & 0xC0) == 0x80)
+            ++cut; // not inside a letter
+        const std::string_view part = foldBeginning(t.substr(0, cut), buffer, std::string_view::npos, usual, general);
+        if (part.size() >= atLeast)
+            return part;
+    }
+    if (buffer.size() < foldRoom(t.size()))
+        buffer.resize(foldRoom(t.size()));
+    size_t size = usual(t.data(), t.size(), buffer.data(), 0);
+    if (size == kUnusual) [[unlikely]]
+        size = general(t, buffer.data());
+    return std::string_view(buffer.data(), size);
 }
 
-std::string_view ColumnStore::looseText(size_t row) const
+} // namespace
+
+std::string_view ColumnStore::foldedText(size_t row, std::string &buffer, size_t atLeast) const
 {
-    ensureLoose();
-    return m_loose.at(row);
+    if (m_storage != Storage::Text)
+        return {};
+    return foldBeginning(text(row), buffer, atLeast, foldUsual, foldInto);
 }
 
-std::string_view ColumnStore::sortKey(size_t row) const
+std::string_view ColumnStore::looseText(size_t row, std::string &buffer, size_t atLeast) const
 {
-    ensureKeys();
-    return m_keys.at(row);
-}
-
-uint64_t ColumnStore::sortKeyPrefix(size_t row) const
-{
-    ensureKeys();
-    return m_keyPrefix[row];
+    if (m_storage != Storage::Text)
+        return {};
+    return foldBeginning(text(row), buffer, atLeast, looseUsual, looseInto);
 }
 
 size_t ColumnStore::memoryBytes() const
 {
     return m_null.memoryBytes() + m_ints32.memoryBytes() + m_ints64.memoryBytes() + m_reals.memoryBytes()
-           + m_addresses.memoryBytes() + m_arena.memoryBytes() + m_folded.memoryBytes() + m_loose.memoryBytes()
-           + m_keys.memoryBytes() + m_keyPrefix.memoryBytes();
+           + m_addresses.memoryBytes() + m_arena.memoryBytes()
+           + m_ranks.memoryBytes();
 }
 
 } // namespace velmora::data

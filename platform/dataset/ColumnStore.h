@@ -14,8 +14,8 @@ namespace velmora::data {
 
 // One result column held as a typed array: integers (32-bit, or 64-bit for
 // dates as stored milliseconds and for values that need it), floating-point
-// numbers, or UTF-8 text in block arenas. Search and sort caches live beside
-// the values and follow every change.
+// numbers, or UTF-8 text in block arenas. The sort ranks of a text column are
+// built beside the values at the first sort and dropped by any change.
 class ColumnStore {
 public:
     enum class Storage { Integer, Real, Text };
@@ -51,14 +51,24 @@ public:
     QVariant value(size_t row) const;
     void setValue(size_t row, const QVariant &value);
 
-    // Lower-case (folded) copy of a text value, built for all rows at first use.
-    std::string_view foldedText(size_t row) const;
-    // The looser fold of a text value (see appendLoose), built for all rows at first use.
-    std::string_view looseText(size_t row) const;
-    // ICU sort key of a text value, built for all rows at first use.
-    std::string_view sortKey(size_t row) const;
-    // The first 8 bytes of the sort key, big-endian, for a cheap first compare.
-    uint64_t sortKeyPrefix(size_t row) const;
+    // A text value folded for searching (see folded() and loose()), written
+    // into `buffer`, which the caller keeps for the next row: a search folds
+    // as it scans, and the column holds no folded copy of a million texts.
+    // Empty for NULL and for a column that is not text. Given `atLeast`, it
+    // may fold only the text's beginning, as long as that gives at least
+    // `atLeast` bytes: enough to compare a prefix of that length.
+    std::string_view foldedText(size_t row, std::string &buffer, size_t atLeast = std::string_view::npos) const;
+    std::string_view looseText(size_t row, std::string &buffer, size_t atLeast = std::string_view::npos) const;
+    // The place of a text value in Serbian collation order: equal texts have
+    // equal ranks, NULL ranks 0, below every text. Built for all rows at first
+    // use, from one ICU sort key per different text; a change to the column
+    // drops the ranks, and the next sort builds them again.
+    uint32_t sortRank(size_t row) const
+    {
+        if (!m_ranksBuilt) [[unlikely]]
+            buildRanks();
+        return m_ranks[row];
+    }
 
     // Converts a value given as text or number to this column's kind; invalid
     // when it does not convert.
@@ -67,10 +77,8 @@ public:
     size_t memoryBytes() const;
 
 private:
-    void ensureFolded() const;
-    void ensureLoose() const;
-    void ensureKeys() const;
-    void writeCaches(size_t row) const;
+    void buildRanks() const;
+    void dropRanks() const;
     void pushInteger(qint64 value, bool null);
     void storeInteger(size_t row, qint64 value);
     void widen();
@@ -87,20 +95,8 @@ private:
     ChunkedArray<uint32_t> m_addresses; // TextArena::kNone for NULL
     TextArena m_arena;
 
-    // Folded texts and sort keys, built for every row at first use.
-    struct TextCache {
-        bool built = false;
-        TextArena arena;
-        ChunkedArray<uint32_t> addresses;
-        std::string_view at(size_t row) const { return arena.at(addresses[row]); }
-        void set(size_t row, const std::string &bytes);
-        size_t memoryBytes() const { return arena.memoryBytes() + addresses.memoryBytes(); }
-    };
-    mutable TextCache m_folded;
-    mutable TextCache m_loose;
-    mutable TextCache m_keys;
-    mutable ChunkedArray<uint64_t> m_keyPrefix;
-    mutable std::string m_scratch;
+    mutable bool m_ranksBuilt = false;
+    mutable ChunkedArray<uint32_t> m_ranks;
 };
 
 } // namespace velmora::data

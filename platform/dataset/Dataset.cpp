@@ -856,7 +856,8 @@ bool Dataset::rowMatches(uint32_t row, const std::vector<int> &columns, const QV
             const QString needle = anywhere ? text.mid(1) : text;
             const bool fold = options & loCaseInsensitive;
             const std::string key = fold ? folded(needle.toStdString()) : needle.toStdString();
-            const std::string_view value = fold ? store.foldedText(row) : store.text(row);
+            std::string buffer;
+            const std::string_view value = fold ? store.foldedText(row, buffer) : store.text(row);
             const bool hit = anywhere ? value.find(key) != std::string_view::npos
                              : partial ? value.substr(0, key.size()) == key
                                        : value == key;
@@ -877,6 +878,68 @@ bool Dataset::rowMatches(uint32_t row, const std::vector<int> &columns, const QV
         }
     }
     return true;
+}
+
+template <class Grade>
+bool Dataset::moveToBestMatch(Grade &&grade, uint8_t top)
+{
+    if (m_shownInStoreOrder) {
+        // Shown in store order (give or take a row inserted since): the rows
+        // are scanned as shown, and the first of the top grade ends the search.
+        size_t best = m_view.size();
+        uint8_t bestGrade = 0;
+        for (size_t pos = 0; pos < m_view.size(); ++pos) {
+            const uint8_t g = grade(m_view[pos]);
+            if (g == top) {
+                moveTo(int(pos));
+                return true;
+            }
+            if (g > bestGrade) {
+                bestGrade = g;
+                best = pos;
+            }
+        }
+        if (bestGrade == 0)
+            return false;
+        moveTo(int(best));
+        return true;
+    }
+    // Sorted otherwise: the first rows shown are tried in their order, as a
+    // hit typed into a grid is usually among them; then all rows shown are
+    // scanned in store order, where their data lies in sequence, and the
+    // order shown decides which best match is first.
+    constexpr size_t kHead = 4096;
+    for (size_t pos = 0; pos < std::min(m_view.size(), kHead); ++pos) {
+        if (grade(m_view[pos]) == top) {
+            moveTo(int(pos));
+            return true;
+        }
+    }
+    std::vector<uint8_t> grades(m_deleted.size(), 0);
+    constexpr uint8_t kShown = 0xFF;
+    if (m_view.size() == m_liveRows) {
+        for (uint32_t row = 0; row < m_deleted.size(); ++row)
+            grades[row] = m_deleted[row] ? 0 : kShown;
+    } else {
+        for (const uint32_t row : m_view)
+            grades[row] = kShown;
+    }
+    uint8_t best = 0;
+    for (uint32_t row = 0; row < m_deleted.size(); ++row) {
+        if (grades[row] == kShown) {
+            grades[row] = grade(row);
+            best = std::max(best, grades[row]);
+        }
+    }
+    if (best == 0)
+        return false;
+    for (size_t pos = 0; pos < m_view.size(); ++pos) {
+        if (grades[m_view[pos]] == best) {
+            moveTo(int(pos));
+            return true;
+        }
+    }
+    return false;
 }
 
 bool Dataset::locate(const QString &fields, const QVariantList &values, LocateOptions options)
@@ -907,21 +970,44 @@ bool Dataset::locate(const QString &fields, const QVariantList &values, LocateOp
                    : partial ? value.size() >= needle.size() && std::memcmp(value.data(), needle.data(), needle.size()) == 0
                              : value == needle;
         };
-        if (fold && !store.isEmpty())
-            store.foldedText(0); // the cache is built once, before the scan
-        if (moveToFirstMatch([&](uint32_t row) { return !store.isNull(row) && matches(fold ? store.foldedText(row) : store.text(row), key); }))
-            return true;
-        if (!fold)
-            return false;
         // Nothing as typed: the same without diacritics and in either script,
-        // so "djordjevic" or "ђорђевић" finds "Đorđević".
-        const std::string looseKey = loose((anywhere ? text.mid(1) : text).toStdString());
-        if (store.isEmpty())
-            return false;
-        store.looseText(0);
-        return moveToFirstMatch([&](uint32_t row) { return !store.isNull(row) && matches(store.looseText(row), looseKey); });
+        // so "djordjevic" or "ђорђевић" finds "Đorđević". Both are looked for
+        // in one scan; a loose match counts only when no row matched as typed.
+        const std::string looseKey = fold ? loose((anywhere ? text.mid(1) : text).toStdString()) : std::string();
+        const bool sameKeys = looseKey == key;
+        // When the key is its own loose form, a text that matches as typed
+        // matches loosely too (a "j" after a "d" aside, which the loose form
+        // leaves out): the loose form alone sorts out most texts.
+        const bool looseFirst = fold && sameKeys && !key.empty() && key[0] != 'j';
+        const bool prefix = partial && !anywhere;
+        const size_t compared = prefix ? key.size() : std::string_view::npos; // a prefix folds alone
+        std::string buffer;
+        bool matchedAsTyped = false;
+        return moveToBestMatch([&](uint32_t row) -> uint8_t {
+            if (store.isNull(row))
+                return 0;
+            if (!fold)
+                return matches(store.text(row), key) ? 2 : 0;
+            const std::string_view t = store.text(row);
+            if (looseFirst) {
+                if ((prefix && !mayBeginWith(t, key)) || !matches(store.looseText(row, buffer, compared), key))
+                    return 0;
+                if (foldsAsLoose(t) || matches(store.foldedText(row, buffer, compared), key)) {
+                    matchedAsTyped = true;
+                    return 2;
+                }
+                return 1;
+            }
+            if ((!prefix || mayBeginWith(t, key)) && matches(store.foldedText(row, buffer, compared), key)) {
+                matchedAsTyped = true;
+                return 2;
+            }
+            if (matchedAsTyped || (sameKeys && foldsAsLoose(t)) || (prefix && !mayBeginWith(t, looseKey)))
+                return 0;
+            return matches(store.looseText(row, buffer, prefix ? looseKey.size() : std::string_view::npos), looseKey) ? 1 : 0;
+        }, 2);
     }
-    return moveToFirstMatch([&](uint32_t row) { return rowMatches(row, columns, values, options); });
+    return moveToBestMatch([&](uint32_t row) -> uint8_t { return rowMatches(row, columns, values, options) ? 1 : 0; }, 1);
 }
 
 std::vector<Dataset::SortKey> Dataset::parseSort(const QString &sort) const
@@ -972,13 +1058,8 @@ bool Dataset::lessThan(uint32_t a, uint32_t b) const
                 break;
             }
             case ColumnStore::Storage::Text: {
-                const uint64_t pa = store.sortKeyPrefix(a), pb = store.sortKeyPrefix(b);
-                if (pa != pb) {
-                    order = pa < pb ? -1 : 1;
-                } else {
-                    const std::string_view ka = store.sortKey(a), kb = store.sortKey(b);
-                    order = ka.compare(kb);
-                }
+                const uint32_t x = store.sortRank(a), y = store.sortRank(b);
+                order = x < y ? -1 : x > y ? 1 : 0;
                 break;
             }
             }
@@ -1007,28 +1088,6 @@ void Dataset::applyFilter()
     }
 }
 
-bool Dataset::moveToFirstMatch(const std::function<bool(uint32_t)> &matches)
-{
-    // The store is scanned in sequence; the current order decides which match is first.
-    std::vector<uint8_t> hits(m_deleted.size(), 0);
-    bool any = false;
-    for (uint32_t row = 0; row < m_deleted.size(); ++row) {
-        if (!m_deleted[row] && matches(row)) {
-            hits[row] = 1;
-            any = true;
-        }
-    }
-    if (!any)
-        return false;
-    for (size_t pos = 0; pos < m_view.size(); ++pos) {
-        if (hits[m_view[pos]]) {
-            moveTo(int(pos));
-            return true;
-        }
-    }
-    return false;
-}
-
 void Dataset::applyOrder()
 {
     m_ordered.clear();
@@ -1041,10 +1100,11 @@ void Dataset::applyOrder()
         // Build the caches before sorting, outside the comparisons.
         for (const SortKey &key : m_sortKeys) {
             if (m_columns[size_t(key.column)].storage() == ColumnStore::Storage::Text && !m_ordered.empty())
-                m_columns[size_t(key.column)].sortKeyPrefix(0);
+                m_columns[size_t(key.column)].sortRank(0);
         }
         std::stable_sort(m_ordered.begin(), m_ordered.end(), [this](uint32_t a, uint32_t b) { return lessThan(a, b); });
     }
+    m_shownInStoreOrder = std::is_sorted(m_ordered.begin(), m_ordered.end()); // as a sort by the key often leaves it
     applyFilter();
 }
 

@@ -190,7 +190,11 @@ private:
     void rebuildFields();
     void applyOrder();  // sort, then filter: rebuilds m_ordered and m_view
     void applyFilter(); // m_view from m_ordered
-    bool moveToFirstMatch(const std::function<bool(uint32_t)> &matches);
+    // Moves to the first row shown, in the current order, of those with the
+    // best grade (0: no match; `top`, the best there can be); false when no
+    // row shown has a grade.
+    template <class Grade>
+    bool moveToBestMatch(Grade &&grade, uint8_t top);
     std::vector<SortKey> parseSort(const QString &sort) const;
     bool lessThan(uint32_t a, uint32_t b) const;
     void setCurrent(int position, bool notify = true);
@@ -217,6 +221,7 @@ private:
     std::vector<ColumnStore> m_columns;
     std::vector<uint8_t> m_deleted;
     size_t m_liveRows = 0;
+    bool m_shownInStoreOrder = true; // the sorted order is the order of the store (a search may stop at its first match)
     std::vector<uint32_t> m_ordered; // live store rows in sort order
     std::vector<uint32_t> m_view;    // m_ordered through the filter
     int m_current = -1;

@@ -110,11 +110,13 @@ struct Like : Node {
     std::vector<LikeToken> pattern;
     enum class Shape { Prefix, Contains, General } shape = Shape::General;
     std::string literal; // for Prefix and Contains
+    mutable std::string buffer;
     bool eval(size_t row) const override
     {
-        if (column->isNull(row))
+        if (column->isNull(row) || (shape == Shape::Prefix && column->storage() == ColumnStore::Storage::Text
+                                       && !mayBeginWith(column->text(row), literal)))
             return false;
-        const std::string_view t = column->foldedText(row);
+        const std::string_view t = column->foldedText(row, buffer, shape == Shape::Prefix ? literal.size() : std::string_view::npos);
         switch (shape) {
         case Shape::Prefix:
             return t.size() >= literal.size() && std::memcmp(t.data(), literal.data(), literal.size()) == 0;
@@ -185,9 +187,10 @@ struct CompareText : Node {
     const ColumnStore *column;
     Op op;
     std::string value; // folded
+    mutable std::string buffer;
     bool eval(size_t row) const override
     {
-        return !column->isNull(row) && compareWith(op, column->foldedText(row), std::string_view(value));
+        return !column->isNull(row) && compareWith(op, column->foldedText(row, buffer), std::string_view(value));
     }
 };
 struct Constant : Node {

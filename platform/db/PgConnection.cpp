@@ -399,7 +399,10 @@ void PgConnection::awaitAnswer(const QString &sql)
     for (;;) {
         const int flushed = PQflush(m_conn);
         // A broken connection returns here; the next result says what happened.
-        if (flushed < 0 || !PQconsumeInput(m_conn) || (flushed == 0 && !PQisBusy(m_conn)))
+        // The socket is read only while no result is ready: every read moves
+        // what is buffered, and a large result read row by row would be moved
+        // once per row.
+        if (flushed < 0 || (flushed == 0 && !PQisBusy(m_conn)) || !PQconsumeInput(m_conn) || (flushed == 0 && !PQisBusy(m_conn)))
             return;
         if (notice.elapsed() >= deadline) {
             if (asker && asker->keepWaiting(m_server, int(notice.elapsed() / 1000))) {

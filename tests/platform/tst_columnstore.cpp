@@ -67,18 +67,58 @@ private slots:
         QCOMPARE(store.text(rows).size(), big.size());
         QVERIFY(store.isNull(rows + 1));
         QCOMPARE(store.text(rows + 2), std::string_view("Šabac"));
-        QCOMPARE(store.foldedText(rows + 2), std::string_view("šabac"));
-        QCOMPARE(store.foldedText(123456), std::string_view("čačak-123456"));
-        // Sort keys order Serbian letters: Č after C, Š after S.
+        std::string buffer;
+        QCOMPARE(store.foldedText(rows + 2, buffer), std::string_view("šabac"));
+        QCOMPARE(store.foldedText(123456, buffer), std::string_view("čačak-123456"));
+        QCOMPARE(store.foldedText(rows, buffer).size(), big.size()); // the buffer grows for a long text
+        QCOMPARE(store.foldedText(rows + 1, buffer), std::string_view());
+        // Sort ranks order Serbian letters: Č after C, Š after S; NULL first.
         store.setValue(1, QStringLiteral("Cerovac"));
-        QVERIFY(store.sortKey(1) < store.sortKey(0));
-        QVERIFY(store.sortKey(rows + 2) > store.sortKey(1));
-        // Edits follow into the caches.
+        QVERIFY(store.sortRank(1) < store.sortRank(0));
+        QVERIFY(store.sortRank(rows + 2) > store.sortRank(1));
+        QCOMPARE(store.sortRank(rows + 1), 0u);
+        QVERIFY(store.sortRank(1) > 0);
+        // Edits are searched and ranked as they stand.
         store.setValue(rows + 2, QStringLiteral("ŽABALJ"));
-        QCOMPARE(store.foldedText(rows + 2), std::string_view("žabalj"));
-        QVERIFY(store.sortKey(rows + 2) > store.sortKey(0));
+        QCOMPARE(store.foldedText(rows + 2, buffer), std::string_view("žabalj"));
+        QCOMPARE(store.looseText(rows + 2, buffer), std::string_view("zabalj"));
+        QVERIFY(store.sortRank(rows + 2) > store.sortRank(0));
+        store.setValue(5, QStringLiteral("Čačak-0"));
+        QCOMPARE(store.sortRank(5), store.sortRank(0)); // equal texts, one rank
+        store.appendText("Ćuprija");
+        QVERIFY(store.sortRank(rows + 3) > store.sortRank(0));
+        QVERIFY(store.sortRank(rows + 3) < store.sortRank(rows + 2));
+        store.popBack();
         store.setValue(rows + 2, QVariant());
         QVERIFY(store.isNull(rows + 2));
+        QCOMPARE(store.sortRank(rows + 2), 0u);
+    }
+
+    void folding_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("folded");
+        QTest::addColumn<QString>("loose");
+        QTest::newRow("capitals eight at a time") << "BULEVAR OSLOBOĐENJA 12, NOVI SAD" << "bulevar oslobođenja 12, novi sad"
+                                                  << "bulevar oslobodenja 12, novi sad";
+        QTest::newRow("signs beside the letters") << "@AZ[`az{ AZ@[`{" << "@az[`az{ az@[`{" << "@az[`az{ az@[`{";
+        QTest::newRow("Serbian capitals") << "ČAČAK ĆUPRIJA ŠABAC ŽABALJ ĐAKOVICA" << "čačak ćuprija šabac žabalj đakovica"
+                                          << "cacak cuprija sabac zabalj dakovica";
+        QTest::newRow("dj as đ") << "DJORDJEVIĆ" << "djordjević" << "dordevic";
+        QTest::newRow("Cyrillic") << "ЉУБИША ЂОРЂЕВИЋ" << "љубиша ђорђевић" << "ljubisa dordevic";
+        QTest::newRow("a capital of three bytes, folded to two") << "STRAẞE" << "straße" << "straße";
+    }
+
+    void folding()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, folded);
+        QFETCH(QString, loose);
+        ColumnStore store(column(db::ColumnType::Text));
+        store.appendText(text.toStdString());
+        std::string buffer;
+        QCOMPARE(QString::fromStdString(std::string(store.foldedText(0, buffer))), folded);
+        QCOMPARE(QString::fromStdString(std::string(store.looseText(0, buffer))), loose);
     }
 
     void smallColumnsStaySmall()

@@ -544,6 +544,7 @@ private slots:
         QTest::newRow("Cyrillic with ш") << "шабац" << 1;
         QTest::newRow("ž as z, when no z fits") << "zab" << 7;
         QTest::newRow("as typed comes first") << "zaj" << 8;
+        QTest::newRow("as typed wins over an earlier loose match") << "za" << 8;
         QTest::newRow("c as typed before č") << "Ce" << 4;
         QTest::newRow("a caron too many") << "čerovac" << 4;
         QTest::newRow("part of a word") << "%jecar" << 8;
@@ -562,6 +563,28 @@ private slots:
             QCOMPARE(d.fieldByName(QStringLiteral("ID"))->asInteger(), found);
         // An exact search stays exact.
         QVERIFY(!d.locate(QStringLiteral("MESTO"), {QStringLiteral("cacak")}, 0));
+    }
+
+    void rowsOutsideTheFilterAreNotFound_data()
+    {
+        QTest::addColumn<QString>("sort");
+        QTest::newRow("in the order loaded") << QString();
+        QTest::newRow("sorted") << QStringLiteral("MESTO DESC");
+    }
+
+    void rowsOutsideTheFilterAreNotFound()
+    {
+        // Zaječar, the match as typed, is filtered out: Žabalj, the loose one, is found.
+        QFETCH(QString, sort);
+        Dataset &d = *m_grad;
+        d.setSort(sort);
+        d.setFilter(QStringLiteral("ID <> 8"));
+        d.setFiltered(true);
+        QVERIFY(d.locate(QStringLiteral("MESTO"), {QStringLiteral("za")}, data::loCaseInsensitive | data::loPartialKey));
+        QCOMPARE(d.fieldByName(QStringLiteral("ID"))->asInteger(), 7);
+        QVERIFY(!d.locate(QStringLiteral("MESTO"), {QStringLiteral("Zaječar")}, 0));
+        d.setFiltered(false);
+        d.setSort(QString());
     }
 
     void bookmarks()
