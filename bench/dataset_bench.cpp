@@ -2,6 +2,7 @@
 // the same statement, on 100k and 1M patient rows. Prints one line per
 // measure: rows, milliseconds, and the ratio to the raw decode measured in
 // the same run (absolute times vary between machines; the ratios hold).
+#include "SampleNames.h"
 #include "database/Schema.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/db/Dialect.h"
@@ -18,17 +19,9 @@
 #include <random>
 
 using namespace velmora;
+using namespace velmora::bench;
 
 namespace {
-
-const char *const kFirst[] = {"Marko", "Nikola", "Stefan", "Milan", "Dragan", "Jelena", "Milica", "Ana", "Marija", "Đorđe", "Živka",
-                              "Čedomir", "Ljiljana", "Šćepan", "Snežana", "Vukašin", "Olivera", "Radoš", "Tijana", "Ćirilo"};
-const char *const kSurnames[] = {"Jovanović", "Petrović", "Nikolić", "Marković", "Đorđević", "Stojanović", "Ilić", "Stanković",
-                                 "Pavlović", "Milošević", "Popović", "Đukić", "Kostić", "Savić", "Živković", "Todorović", "Lazić",
-                                 "Ristić", "Čolić", "Šarić", "Mitrović", "Obradović", "Vasić", "Kovačević", "Tomić", "Ćirić",
-                                 "Janković", "Bogdanović", "Simić", "Zdravković", "Filipović", "Lukić", "Đurić", "Krstić", "Antić"};
-const char *const kPlaces[] = {"Beograd", "Novi Sad", "Niš", "Kragujevac", "Subotica", "Čačak", "Šabac", "Ćuprija", "Užice", "Žabalj"};
-const char *const kStreets[] = {"Bulevar oslobođenja", "Kneza Miloša", "Njegoševa", "Cara Dušana", "Vojvode Mišića", "Karađorđeva"};
 
 const QString kStatement = QStringLiteral(
     "SELECT PACIJENT.*, ISNULL(PACIJENT.IME, '') + ' ' + ISNULL(PACIJENT.SREDNJE_IME, '') + ' ' + "

@@ -12,6 +12,7 @@
 // PostgreSQL: the server of the tests (tests/support/pg_server.sh start PORT)
 // on 127.0.0.1, port VELMORA_TEST_PG_PORT. --keep DIR fills once and reuses
 // the data (DIR/Baze/bench.db; the server database velmora_patient_bench).
+#include "SampleNames.h"
 #include "app/Globals.h"
 #include "clinical/TfPacijent.h"
 #include "connection/TdmPodaci.h"
@@ -40,21 +41,13 @@
 #include <vector>
 
 using namespace velmora;
+using namespace velmora::bench;
 
 namespace {
 
 constexpr int kHeavyVisits = 500;
 const QString kServerDatabase = QStringLiteral("velmora_patient_bench");
 
-const char *const kFirst[] = {"Marko", "Nikola", "Stefan", "Milan", "Dragan", "Jelena", "Milica", "Ana", "Marija", "Đorđe", "Živka",
-                              "Čedomir", "Ljiljana", "Šćepan", "Snežana", "Vukašin", "Olivera", "Radoš", "Tijana", "Ćirilo",
-                              "Zoran", "Goran", "Dušan", "Vesna", "Gordana", "Branislav", "Nataša", "Predrag", "Slobodan", "Mirjana"};
-const char *const kSurnames[] = {"Jovanović", "Petrović", "Nikolić", "Marković", "Đorđević", "Stojanović", "Ilić", "Stanković",
-                                 "Pavlović", "Milošević", "Popović", "Đukić", "Kostić", "Savić", "Živković", "Todorović", "Lazić",
-                                 "Ristić", "Čolić", "Šarić", "Mitrović", "Obradović", "Vasić", "Kovačević", "Tomić", "Ćirić",
-                                 "Janković", "Bogdanović", "Simić", "Zdravković", "Filipović", "Lukić", "Đurić", "Krstić", "Antić"};
-const char *const kPlaces[] = {"Beograd", "Novi Sad", "Niš", "Kragujevac", "Subotica", "Čačak", "Šabac", "Ćuprija", "Užice", "Žabalj"};
-const char *const kStreets[] = {"Bulevar oslobođenja", "Kneza Miloša", "Njegoševa", "Cara Dušana", "Vojvode Mišića", "Karađorđeva"};
 const char *const kComplaints[] = {"Bol u grudima", "Otežano disanje", "Glavobolja i vrtoglavica", "Bolovi u stomaku", "Povišena temperatura",
                                    "Malaksalost", "Otoci potkolenica", "Lupanje srca"};
 const char *const kIllness[] = {
