@@ -400,7 +400,7 @@ std::string_view foldBeginning(std::string_view t, std::string &buffer, size_t a
     }
     if (buffer.size() < foldRoom(t.size()))
         buffer.resize(foldRoom(t.size()));
-    size_t size = usual(t.data(), t.size(), buffer.data(), 0);
+    size_t size = usual(t.data(), t.size(), buffer.data());
     if (size == kUnusual) [[unlikely]]
         size = general(t, buffer.data());
     return std::string_view(buffer.data(), size);

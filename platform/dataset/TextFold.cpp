@@ -193,32 +193,16 @@ inline void storeBytes(char *p, uint64_t w, size_t n)
     }
 }
 
-// Reads and writes a word at a time: with eight bytes of room past the text
-// (Padded) whole words, without it only the text's own bytes.
-template <bool Padded>
-struct Words {
-    // Up to eight bytes of a text; the number of its leading ASCII bytes in *ascii.
-    static uint64_t load(const char *p, size_t n, size_t *ascii)
-    {
-        uint64_t w;
-        if constexpr (Padded)
-            std::memcpy(&w, p, 8);
-        else
-            w = loadBytes(p, n);
-        const uint64_t high = w & kHighBits;
-        *ascii = std::min(n, high ? size_t(std::countr_zero(high)) / 8 : size_t(8));
-        return w;
-    }
-    static void store(char *p, uint64_t w, size_t n)
-    {
-        if constexpr (Padded)
-            std::memcpy(p, &w, 8);
-        else
-            storeBytes(p, w, n);
-    }
-};
+// Up to eight bytes of a text read as a word; the number of its leading
+// ASCII bytes in *ascii. Only the text's own bytes are read and written.
+inline uint64_t loadWord(const char *p, size_t n, size_t *ascii)
+{
+    const uint64_t w = loadBytes(p, n);
+    const uint64_t high = w & kHighBits;
+    *ascii = std::min(n, high ? size_t(std::countr_zero(high)) / 8 : size_t(8));
+    return w;
+}
 
-template <bool Padded>
 size_t foldUsualWords(const char *text, size_t size, char *out)
 {
     const auto &letters = twoByteLetters();
@@ -227,9 +211,9 @@ size_t foldUsualWords(const char *text, size_t size, char *out)
     char *o = out;
     while (p < end) {
         size_t ascii = 0;
-        const uint64_t w = Words<Padded>::load(p, std::min<size_t>(8, size_t(end - p)), &ascii);
+        const uint64_t w = loadWord(p, std::min<size_t>(8, size_t(end - p)), &ascii);
         if (ascii > 0) {
-            Words<Padded>::store(o, lowerAscii(w), ascii);
+            storeBytes(o, lowerAscii(w), ascii);
             p += ascii;
             o += ascii;
             continue;
@@ -246,7 +230,6 @@ size_t foldUsualWords(const char *text, size_t size, char *out)
     return size;
 }
 
-template <bool Padded>
 size_t looseUsualWords(const char *text, size_t size, char *out)
 {
     const auto &letters = twoByteLetters();
@@ -255,13 +238,13 @@ size_t looseUsualWords(const char *text, size_t size, char *out)
     char *o = out; // never past p when out is text: no form here is longer than its letter
     while (p < end) {
         size_t ascii = 0;
-        const uint64_t w = Words<Padded>::load(p, std::min<size_t>(8, size_t(end - p)), &ascii);
+        const uint64_t w = loadWord(p, std::min<size_t>(8, size_t(end - p)), &ascii);
         if (ascii > 0) {
             const uint64_t lower = lowerAscii(w);
             const uint64_t mask = ascii == 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * ascii)) - 1;
             // No "j" to join to a "d", no NUL to leave out: the bytes as they are.
             if (!hasZeroByte((lower ^ 0x6A6A6A6A6A6A6A6Aull) | ~mask) && !hasZeroByte(w | ~mask)) {
-                Words<Padded>::store(o, lower, ascii);
+                storeBytes(o, lower, ascii);
                 o += ascii;
                 p += ascii;
                 continue;
@@ -290,14 +273,14 @@ size_t looseUsualWords(const char *text, size_t size, char *out)
 
 } // namespace
 
-size_t foldUsual(const char *text, size_t size, char *out, size_t room)
+size_t foldUsual(const char *text, size_t size, char *out)
 {
-    return room >= size + 8 ? foldUsualWords<true>(text, size, out) : foldUsualWords<false>(text, size, out);
+    return foldUsualWords(text, size, out);
 }
 
-size_t looseUsual(const char *text, size_t size, char *out, size_t room)
+size_t looseUsual(const char *text, size_t size, char *out)
 {
-    return room >= size + 8 ? looseUsualWords<true>(text, size, out) : looseUsualWords<false>(text, size, out);
+    return looseUsualWords(text, size, out);
 }
 
 size_t foldInto(std::string_view s, char *out)

@@ -33,8 +33,8 @@ inline bool mayBeginWith(std::string_view text, std::string_view prefix)
 // either case and no NUL): a search needs no second look at it.
 bool foldsAsLoose(std::string_view utf8);
 
-// The same into a buffer of at least foldRoom(utf8.size()) bytes, for the
-// column store's copies of a million texts; they return the bytes written.
+// The same into a buffer of at least foldRoom(utf8.size()) bytes, for a
+// search that folds a million texts as it scans; they return the bytes written.
 // (Folding changes a letter's UTF-8 length by half at most: 2 bytes to 3.)
 constexpr size_t foldRoom(size_t size) { return size + size / 2 + 1; }
 size_t foldInto(std::string_view utf8, char *out);
@@ -43,11 +43,9 @@ size_t looseInto(std::string_view utf8, char *out);
 // The same for the usual text (ASCII, and letters of two bytes whose forms
 // take no more room than they do), into `out`, which may be the text itself:
 // the length written, or kUnusual for a text that needs foldInto() or
-// looseInto() (`out` then holds a part). `room`, for an `out` apart from the
-// text, is how many bytes may be read at utf8 and written at out: with eight
-// past the text's end the work goes a word at a time.
+// looseInto() (`out` then holds a part). ASCII goes eight bytes at a time.
 constexpr size_t kUnusual = size_t(-1);
-size_t foldUsual(const char *utf8, size_t size, char *out, size_t room = 0);
-size_t looseUsual(const char *utf8, size_t size, char *out, size_t room = 0);
+size_t foldUsual(const char *utf8, size_t size, char *out);
+size_t looseUsual(const char *utf8, size_t size, char *out);
 
 } // namespace velmora::data
