@@ -837,84 +837,36 @@ bool Dataset::gotoBookmark(const Bookmark &b)
     return locate(keys.join(u';'), b.keyValues, 0);
 }
 
-bool Dataset::rowMatches(uint32_t row, const std::vector<int> &columns, const QVariantList &values, LocateOptions options) const
-{
-    for (size_t i = 0; i < columns.size(); ++i) {
-        const ColumnStore &store = m_columns[size_t(columns[i])];
-        const QVariant &wanted = values[qsizetype(i)];
-        if (!wanted.isValid() || wanted.isNull()) {
-            if (!store.isNull(row))
-                return false;
-            continue;
-        }
-        if (store.isNull(row))
-            return false;
-        if (store.storage() == ColumnStore::Storage::Text) {
-            const QString text = wanted.toString();
-            const bool partial = options & loPartialKey;
-            const bool anywhere = partial && text.startsWith(u'%');
-            const QString needle = anywhere ? text.mid(1) : text;
-            const bool fold = options & loCaseInsensitive;
-            const std::string key = fold ? folded(needle.toStdString()) : needle.toStdString();
-            std::string buffer;
-            const std::string_view value = fold ? store.foldedText(row, buffer) : store.text(row);
-            const bool hit = anywhere ? value.find(key) != std::string_view::npos
-                             : partial ? value.substr(0, key.size()) == key
-                                       : value == key;
-            if (!hit)
-                return false;
-            continue;
-        }
-        const QVariant v = store.coerce(flagWord(columns[i], wanted));
-        if (!v.isValid())
-            return false;
-        if (store.storage() == ColumnStore::Storage::Real) {
-            if (store.real(row) != v.toDouble())
-                return false;
-        } else {
-            const qint64 n = store.info().type == db::ColumnType::DateTime ? db::toStoredMsecs(v.toDateTime()) : v.toLongLong();
-            if (store.integer(row) != n)
-                return false;
-        }
-    }
-    return true;
-}
-
 template <class Grade>
 bool Dataset::moveToBestMatch(Grade &&grade, uint8_t top)
 {
-    if (m_shownInStoreOrder) {
-        // Shown in store order (give or take a row inserted since): the rows
-        // are scanned as shown, and the first of the top grade ends the search.
-        size_t best = m_view.size();
-        uint8_t bestGrade = 0;
-        for (size_t pos = 0; pos < m_view.size(); ++pos) {
-            const uint8_t g = grade(m_view[pos]);
-            if (g == top) {
-                moveTo(int(pos));
-                return true;
-            }
-            if (g > bestGrade) {
-                bestGrade = g;
-                best = pos;
-            }
+    // The rows shown are tried in their order, and the first of the top grade
+    // ends the search: all of them when that is the store's order (give or
+    // take a row inserted since), else the first few thousand, where a hit
+    // typed into a sorted grid usually is.
+    const size_t head = m_shownInStoreOrder ? m_view.size() : std::min(m_view.size(), size_t(4096));
+    size_t best = 0;
+    uint8_t bestGrade = 0;
+    for (size_t pos = 0; pos < head; ++pos) {
+        const uint8_t g = grade(m_view[pos]);
+        if (g == top) {
+            moveTo(int(pos));
+            return true;
         }
+        if (g > bestGrade) {
+            bestGrade = g;
+            best = pos;
+        }
+    }
+    if (head == m_view.size()) {
         if (bestGrade == 0)
             return false;
         moveTo(int(best));
         return true;
     }
-    // Sorted otherwise: the first rows shown are tried in their order, as a
-    // hit typed into a grid is usually among them; then all rows shown are
-    // scanned in store order, where their data lies in sequence, and the
-    // order shown decides which best match is first.
-    constexpr size_t kHead = 4096;
-    for (size_t pos = 0; pos < std::min(m_view.size(), kHead); ++pos) {
-        if (grade(m_view[pos]) == top) {
-            moveTo(int(pos));
-            return true;
-        }
-    }
+    // A sorted order beyond that: all rows shown are graded in store order,
+    // where their data lies in sequence, and the order shown decides which
+    // best match is first.
     std::vector<uint8_t> grades(m_deleted.size(), 0);
     constexpr uint8_t kShown = 0xFF;
     if (m_view.size() == m_liveRows) {
@@ -924,17 +876,16 @@ bool Dataset::moveToBestMatch(Grade &&grade, uint8_t top)
         for (const uint32_t row : m_view)
             grades[row] = kShown;
     }
-    uint8_t best = 0;
     for (uint32_t row = 0; row < m_deleted.size(); ++row) {
         if (grades[row] == kShown) {
             grades[row] = grade(row);
-            best = std::max(best, grades[row]);
+            bestGrade = std::max(bestGrade, grades[row]);
         }
     }
-    if (best == 0)
+    if (bestGrade == 0)
         return false;
     for (size_t pos = 0; pos < m_view.size(); ++pos) {
-        if (grades[m_view[pos]] == best) {
+        if (grades[m_view[pos]] == bestGrade) {
             moveTo(int(pos));
             return true;
         }
@@ -956,58 +907,121 @@ bool Dataset::locate(const QString &fields, const QVariantList &values, LocateOp
         throw DatasetError(QStringLiteral("%1: pretraga traži po jednu vrednost za svako polje").arg(objectName()));
     checkBrowseMode();
 
-    // One text column, the usual search: the needle is prepared once.
+    const bool partial = options & loPartialKey;
+    const bool fold = options & loCaseInsensitive;
+    // What a text is compared with; "%" in front looks anywhere in it.
+    struct Needle {
+        bool anywhere = false;
+        std::string key;   // folded when the search folds
+        std::string loose; // the key without diacritics, in Latin
+    };
+    const auto needle = [&](const QVariant &value) {
+        QString text = value.toString();
+        const bool anywhere = partial && text.startsWith(u'%');
+        if (anywhere)
+            text.remove(0, 1);
+        const std::string typed = text.toStdString();
+        return Needle{anywhere, fold ? folded(typed) : typed, fold ? loose(typed) : std::string()};
+    };
+    const auto matches = [partial](std::string_view value, const std::string &key, bool anywhere) {
+        return anywhere  ? value.find(key) != std::string_view::npos
+               : partial ? value.size() >= key.size() && std::memcmp(value.data(), key.data(), key.size()) == 0
+                         : value == key;
+    };
+    std::string buffer;
+
+    // One text column, the usual search.
     if (columns.size() == 1 && m_columns[size_t(columns[0])].storage() == ColumnStore::Storage::Text && values[0].isValid()
         && !values[0].isNull()) {
         const ColumnStore &store = m_columns[size_t(columns[0])];
-        const QString text = values[0].toString();
-        const bool partial = options & loPartialKey;
-        const bool anywhere = partial && text.startsWith(u'%');
-        const bool fold = options & loCaseInsensitive;
-        const std::string key = fold ? folded((anywhere ? text.mid(1) : text).toStdString()) : (anywhere ? text.mid(1) : text).toStdString();
-        const auto matches = [&](std::string_view value, const std::string &needle) {
-            return anywhere  ? value.find(needle) != std::string_view::npos
-                   : partial ? value.size() >= needle.size() && std::memcmp(value.data(), needle.data(), needle.size()) == 0
-                             : value == needle;
-        };
+        const Needle n = needle(values[0]);
         // Nothing as typed: the same without diacritics and in either script,
         // so "djordjevic" or "ђорђевић" finds "Đorđević". Both are looked for
         // in one scan; a loose match counts only when no row matched as typed.
-        const std::string looseKey = fold ? loose((anywhere ? text.mid(1) : text).toStdString()) : std::string();
-        const bool sameKeys = looseKey == key;
+        const bool sameKeys = n.loose == n.key;
         // When the key is its own loose form, a text that matches as typed
         // matches loosely too (a "j" after a "d" aside, which the loose form
         // leaves out): the loose form alone sorts out most texts.
-        const bool looseFirst = fold && sameKeys && !key.empty() && key[0] != 'j';
-        const bool prefix = partial && !anywhere;
-        const size_t compared = prefix ? key.size() : std::string_view::npos; // a prefix folds alone
-        std::string buffer;
+        const bool looseFirst = fold && sameKeys && !n.key.empty() && n.key[0] != 'j';
+        const bool prefix = partial && !n.anywhere;
+        const size_t compared = prefix ? n.key.size() : std::string_view::npos;       // a prefix folds alone
+        const size_t looseCompared = prefix ? n.loose.size() : std::string_view::npos;
         bool matchedAsTyped = false;
         return moveToBestMatch([&](uint32_t row) -> uint8_t {
             if (store.isNull(row))
                 return 0;
-            if (!fold)
-                return matches(store.text(row), key) ? 2 : 0;
             const std::string_view t = store.text(row);
+            if (!fold)
+                return matches(t, n.key, n.anywhere) ? 2 : 0;
             if (looseFirst) {
-                if ((prefix && !mayBeginWith(t, key)) || !matches(store.looseText(row, buffer, compared), key))
+                if ((prefix && !mayBeginWith(t, n.key)) || !matches(store.looseText(row, buffer, compared), n.key, n.anywhere))
                     return 0;
-                if (foldsAsLoose(t) || matches(store.foldedText(row, buffer, compared), key)) {
-                    matchedAsTyped = true;
-                    return 2;
-                }
-                return 1;
+                return foldsAsLoose(t) || matches(store.foldedText(row, buffer, compared), n.key, n.anywhere) ? 2 : 1;
             }
-            if ((!prefix || mayBeginWith(t, key)) && matches(store.foldedText(row, buffer, compared), key)) {
+            if ((!prefix || mayBeginWith(t, n.key)) && matches(store.foldedText(row, buffer, compared), n.key, n.anywhere)) {
                 matchedAsTyped = true;
                 return 2;
             }
-            if (matchedAsTyped || (sameKeys && foldsAsLoose(t)) || (prefix && !mayBeginWith(t, looseKey)))
+            if (matchedAsTyped || (sameKeys && foldsAsLoose(t)) || (prefix && !mayBeginWith(t, n.loose)))
                 return 0;
-            return matches(store.looseText(row, buffer, prefix ? looseKey.size() : std::string_view::npos), looseKey) ? 1 : 0;
+            return matches(store.looseText(row, buffer, looseCompared), n.loose, n.anywhere) ? 1 : 0;
         }, 2);
     }
-    return moveToBestMatch([&](uint32_t row) -> uint8_t { return rowMatches(row, columns, values, options) ? 1 : 0; }, 1);
+
+    // Several columns (a key after a requery, for one): each value is made
+    // ready once, then compared in every row.
+    struct Criterion {
+        const ColumnStore *store = nullptr;
+        bool null = false;   // the column must be NULL
+        bool never = false;  // a value the column cannot hold: no row matches
+        Needle text;
+        double real = 0;
+        qint64 integer = 0;
+    };
+    std::vector<Criterion> criteria;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        Criterion c;
+        c.store = &m_columns[size_t(columns[i])];
+        const QVariant &wanted = values[qsizetype(i)];
+        if (!wanted.isValid() || wanted.isNull()) {
+            c.null = true;
+        } else if (c.store->storage() == ColumnStore::Storage::Text) {
+            c.text = needle(wanted);
+        } else {
+            const QVariant v = c.store->coerce(flagWord(columns[i], wanted));
+            c.never = !v.isValid();
+            if (c.store->storage() == ColumnStore::Storage::Real)
+                c.real = v.toDouble();
+            else
+                c.integer = c.store->info().type == db::ColumnType::DateTime ? db::toStoredMsecs(v.toDateTime()) : v.toLongLong();
+        }
+        if (c.never)
+            return false;
+        criteria.push_back(std::move(c));
+    }
+    return moveToBestMatch([&](uint32_t row) -> uint8_t {
+        for (const Criterion &c : criteria) {
+            if (c.store->isNull(row) != c.null)
+                return 0;
+            if (c.null)
+                continue;
+            switch (c.store->storage()) {
+            case ColumnStore::Storage::Text:
+                if (!matches(fold ? c.store->foldedText(row, buffer) : c.store->text(row), c.text.key, c.text.anywhere))
+                    return 0;
+                break;
+            case ColumnStore::Storage::Real:
+                if (c.store->real(row) != c.real)
+                    return 0;
+                break;
+            case ColumnStore::Storage::Integer:
+                if (c.store->integer(row) != c.integer)
+                    return 0;
+                break;
+            }
+        }
+        return 1;
+    }, 1);
 }
 
 std::vector<Dataset::SortKey> Dataset::parseSort(const QString &sort) const

@@ -198,7 +198,6 @@ private:
     std::vector<SortKey> parseSort(const QString &sort) const;
     bool lessThan(uint32_t a, uint32_t b) const;
     void setCurrent(int position, bool notify = true);
-    bool rowMatches(uint32_t row, const std::vector<int> &columns, const QVariantList &values, LocateOptions options) const;
     QStringList keyFieldList() const;
     void removeStoreRowFromView(uint32_t row);
     void writeRow(uint32_t row, const QVariantList &values);
