@@ -374,13 +374,6 @@ size_t looseInto(std::string_view s, char *out)
     return size_t(o - out);
 }
 
-void appendLoose(std::string_view utf8, std::string &out)
-{
-    const size_t at = out.size();
-    out.resize(at + foldRoom(utf8.size()));
-    out.resize(at + looseInto(utf8, out.data() + at));
-}
-
 bool foldsAsLoose(std::string_view utf8)
 {
     char previous = 0;
@@ -394,22 +387,15 @@ bool foldsAsLoose(std::string_view utf8)
 
 std::string loose(std::string_view utf8)
 {
-    std::string out;
-    appendLoose(utf8, out);
+    std::string out(foldRoom(utf8.size()), '\0');
+    out.resize(looseInto(utf8, out.data()));
     return out;
-}
-
-void appendFolded(std::string_view utf8, std::string &out)
-{
-    const size_t at = out.size();
-    out.resize(at + foldRoom(utf8.size()));
-    out.resize(at + foldInto(utf8, out.data() + at));
 }
 
 std::string folded(std::string_view utf8)
 {
-    std::string out;
-    appendFolded(utf8, out);
+    std::string out(foldRoom(utf8.size()), '\0');
+    out.resize(foldInto(utf8, out.data()));
     return out;
 }
 
