@@ -395,6 +395,8 @@ void PgConnection::awaitAnswer(const QString &sql)
     const qint64 period = qint64(qMax(1, waitLimits().answerSeconds)) * 1000;
     // Without anyone to ask, the server's own statement time-out comes first.
     qint64 deadline = asker ? period : qint64(m_timeoutSeconds > 0 ? m_timeoutSeconds : 120) * 1000 + period;
+    // All sent and a result ready to take.
+    const auto answered = [this](int flushed) { return flushed == 0 && !PQisBusy(m_conn); };
     WaitNotice notice;
     for (;;) {
         const int flushed = PQflush(m_conn);
@@ -402,7 +404,7 @@ void PgConnection::awaitAnswer(const QString &sql)
         // The socket is read only while no result is ready: every read moves
         // what is buffered, and a large result read row by row would be moved
         // once per row.
-        if (flushed < 0 || (flushed == 0 && !PQisBusy(m_conn)) || !PQconsumeInput(m_conn) || (flushed == 0 && !PQisBusy(m_conn)))
+        if (flushed < 0 || answered(flushed) || !PQconsumeInput(m_conn) || answered(flushed))
             return;
         if (notice.elapsed() >= deadline) {
             if (asker && asker->keepWaiting(m_server, int(notice.elapsed() / 1000))) {
@@ -410,7 +412,7 @@ void PgConnection::awaitAnswer(const QString &sql)
                 continue;
             }
             // The answer may have come while the question was open.
-            if (!PQconsumeInput(m_conn) || (PQflush(m_conn) == 0 && !PQisBusy(m_conn)))
+            if (!PQconsumeInput(m_conn) || answered(PQflush(m_conn)))
                 return;
             giveUp(sql);
         }
